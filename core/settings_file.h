@@ -1,0 +1,32 @@
+// config.ini in the application-data folder, the folders themselves, and the
+// start-with-Windows value. Failures pass silently: the record in memory is
+// the truth and is written again after the next change.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Full path of the running executable, however long.
+std::wstring GetModulePath();
+
+// The executable's folder (no trailing separator), "." when the path has none.
+std::wstring GetExeDir();
+
+// %APPDATA%\<maker>\<product>, both levels created; the executable's folder
+// stands in for a missing or overlong APPDATA.
+std::wstring GetAppDataDir();
+
+// The settings file's path, after moving an older file in when there is none.
+std::wstring GetConfigPath();
+
+void WriteIniInt(const std::wstring& path, const wchar_t* section, const wchar_t* key, int value);
+
+// Reads config.ini into GetSettings(). Called once, before any window exists.
+void LoadSettings();
+
+// Writes every key; with a main window its restored rectangle is stored first.
+void SaveSettings(HWND mainWindow);
+
+// Writes or deletes the Run value "TonfelSpectrum"; the outcome is not reported.
+void SetStartWithWindows(bool enable);

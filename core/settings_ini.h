@@ -1,0 +1,35 @@
+// The rules of config.ini: which keys exist, their defaults, clamps, read
+// order and write order. Pure: the profile calls are handed in, so that every
+// rule is tested without Windows.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/app_settings.h"
+
+// Reads the value of one key; returns false when the key is absent.
+using IniReadFn = std::function<bool(const wchar_t* section, const wchar_t* key, std::wstring& value)>;
+
+struct IniEntry {
+    const wchar_t* section;
+    std::wstring key;
+    std::wstring value;
+};
+
+constexpr int kMaxGradientStops = 10;
+constexpr size_t kMaxSourceIdLength = 511;
+
+// The decimal number at the start of the text, with its sign, after leading
+// blanks; 0 when there is none. Values beyond int32 saturate.
+int ParseIniInt(const std::wstring& text);
+
+// A stop position as it is stored: per mille, rounded half up.
+int PositionToPerMille(float position);
+
+// Resets the record, then reads every key in the file's read order.
+void LoadSettingsFromIni(AppSettings& settings, const IniReadFn& read);
+
+// Every key with its value, in the order in which they are written.
+std::vector<IniEntry> SettingsIniEntries(const AppSettings& settings);

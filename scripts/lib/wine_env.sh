@@ -1,0 +1,126 @@
+# Sourced by scripts/run and scripts/test: brings up what the Windows program
+# needs on Linux (a display, PulseAudio with a null sink, a Wine prefix) in a
+# folder of its own, and stops exactly what it started.
+#
+#   tonfel_env_start DIR   exports DISPLAY, WINEPREFIX, PULSE_SERVER, ...
+#   tonfel_env_stop        stops it all again (safe to call twice)
+
+TONFEL_WINE64="$(command -v /usr/lib/wine/wine64 || command -v wine64 || command -v wine)"
+TONFEL_WINESERVER="$(command -v /usr/lib/wine/wineserver64 || command -v wineserver)"
+_tonfel_pids=()
+
+_tonfel_log() { echo "env: $*" >&2; }
+
+_tonfel_free_display() {
+  local n
+  for n in $(seq 90 189); do
+    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
+      echo "$n"
+      return 0
+    fi
+  done
+  return 1
+}
+
+_tonfel_start_display() {
+  if [ -n "${TONFEL_USE_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    _tonfel_log "using display $DISPLAY"
+    return 0
+  fi
+  local n i
+  n="$(_tonfel_free_display)" || { _tonfel_log "no free display number"; return 1; }
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$TONFEL_ENV_DIR/xvfb.log" 2>&1 &
+  _tonfel_pids+=("$!")
+  export DISPLAY=":$n"
+  for i in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  _tonfel_log "Xvfb did not come up on $DISPLAY"
+  return 1
+}
+
+_tonfel_start_audio() {
+  export XDG_RUNTIME_DIR="$TONFEL_ENV_DIR/xdg"
+  mkdir -p "$XDG_RUNTIME_DIR/pulse"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+  HOME="$TONFEL_ENV_DIR/home" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    --disallow-exit --log-target=stderr \
+    --load="module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse/native auth-anonymous=1" \
+    --load="module-null-sink sink_name=nullsink rate=48000 channels=2" \
+    --load=module-always-sink >"$TONFEL_ENV_DIR/pulseaudio.log" 2>&1 &
+  _tonfel_pids+=("$!")
+  local i
+  for i in $(seq 1 100); do
+    pactl info >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  pactl info >/dev/null 2>&1 || { _tonfel_log "PulseAudio did not start (see $TONFEL_ENV_DIR/pulseaudio.log)"; return 1; }
+  pactl set-default-sink nullsink
+  pactl set-default-source nullsink.monitor
+  # An idle null sink wakes only every 2 s; a silent stream keeps packets coming every 10 ms.
+  pacat --playback --device=nullsink --latency-msec=10 --raw /dev/zero >/dev/null 2>&1 &
+  _tonfel_pids+=("$!")
+}
+
+_tonfel_start_wine() {
+  export WINEPREFIX="$TONFEL_ENV_DIR/wineprefix"
+  export WINEARCH=win64
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  mkdir -p "$WINEPREFIX"
+  # One warm wineserver for the whole run: its services must not hold our pipes.
+  "$TONFEL_WINESERVER" -p </dev/null >/dev/null 2>&1
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$TONFEL_WINE64" wineboot -i >"$TONFEL_ENV_DIR/wineboot.log" 2>&1
+    cat >"$TONFEL_ENV_DIR/headless.reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Microsoft YaHei UI"="WenQuanYi Micro Hei"
+"Segoe UI Symbol"="WenQuanYi Micro Hei"
+"Segoe UI"="WenQuanYi Micro Hei"
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_CURRENT_USER\Software\Wine]
+"Version"="win10"
+REG
+    "$TONFEL_WINE64" regedit /S "$(printf 'Z:%s' "$TONFEL_ENV_DIR/headless.reg" | tr / '\\')" >/dev/null 2>&1
+    # The user folders are links into $HOME: make them real folders of this prefix.
+    local d
+    for d in "$WINEPREFIX"/drive_c/users/*/*; do
+      if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi
+    done
+  fi
+}
+
+tonfel_env_start() {
+  TONFEL_ENV_DIR="$(realpath -m "$1")"
+  mkdir -p "$TONFEL_ENV_DIR/home"
+  export TONFEL_ENV_DIR
+  _tonfel_start_display || return 1
+  _tonfel_start_audio || return 1
+  _tonfel_start_wine || return 1
+  _tonfel_log "display $DISPLAY, prefix $WINEPREFIX"
+}
+
+tonfel_env_stop() {
+  if [ -n "${WINEPREFIX:-}" ]; then
+    "$TONFEL_WINESERVER" -k >/dev/null 2>&1 || true
+    local i
+    for i in 1 2 3; do timeout 10 "$TONFEL_WINESERVER" -w >/dev/null 2>&1 && break; "$TONFEL_WINESERVER" -k >/dev/null 2>&1 || true; done
+  fi
+  local pid
+  for pid in "${_tonfel_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${_tonfel_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  _tonfel_pids=()
+}
+
+# Converts a Linux path to the path a Windows program sees (drive Z:).
+tonfel_win_path() { printf 'Z:%s' "$(realpath -m "$1")" | tr / '\\'; }
