@@ -1,0 +1,13 @@
+#include "render/graphics_factories.h"
+
+ComPtr<ID2D1Factory> SharedD2DFactory;
+ComPtr<IDWriteFactory> SharedDWriteFactory;
+
+void EnsureGraphicsFactories() {
+    if (!SharedD2DFactory)
+        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+                          SharedD2DFactory.put_void());
+    if (!SharedDWriteFactory)
+        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                            reinterpret_cast<IUnknown**>(SharedDWriteFactory.put()));
+}
