@@ -1,0 +1,13 @@
+// A plain, step-by-step form of the band analysis: std::complex arithmetic,
+// the window weight computed per sample, the twiddle advanced per butterfly.
+// Kept to check ComputeRawBands against (tests) and to measure it by (bench);
+// the program does not use it. Pure: no Windows header.
+#pragma once
+
+#include <cstddef>
+
+#include "audio/spectrum_analyser.h"
+
+// Same contract and the same bytes as ComputeRawBands.
+bool ComputeRawBandsStraight(const float* samples, std::size_t count, double sampleRate, int sensitivity,
+                             BandBytes& raw);
