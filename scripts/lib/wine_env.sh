@@ -98,6 +98,9 @@ REG
       if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi
     done
   fi
+  # Start Wine's services now, with no pipe of ours: started later by a test
+  # they would inherit its output and hold the test runner until they end.
+  "$TONFEL_WINE64" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 tonfel_env_start() {
