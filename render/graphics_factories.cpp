@@ -2,6 +2,7 @@
 
 ComPtr<ID2D1Factory> SharedD2DFactory;
 ComPtr<IDWriteFactory> SharedDWriteFactory;
+ComPtr<IDWriteTextFormat> BannerTextFormat;
 
 void EnsureGraphicsFactories() {
     if (!SharedD2DFactory)
@@ -10,4 +11,8 @@ void EnsureGraphicsFactories() {
     if (!SharedDWriteFactory)
         DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                             reinterpret_cast<IUnknown**>(SharedDWriteFactory.put()));
+    if (!BannerTextFormat && SharedDWriteFactory)
+        SharedDWriteFactory->CreateTextFormat(L"Segoe UI Symbol", nullptr, DWRITE_FONT_WEIGHT_BOLD,
+                                              DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 24.0f, L"",
+                                              BannerTextFormat.put());
 }

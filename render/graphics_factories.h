@@ -1,5 +1,6 @@
-// The renderer's Direct2D and DirectWrite factories, made on its first frame
-// and shared with the popup menu. UI thread only.
+// The renderer's Direct2D and DirectWrite factories and the banner's text
+// format, made on first need (the first frame at the latest) and kept for the
+// life of the process; the popup menu draws with the same factories. UI thread only.
 #pragma once
 
 #include <d2d1.h>
@@ -9,6 +10,10 @@
 
 extern ComPtr<ID2D1Factory> SharedD2DFactory;     // single-threaded
 extern ComPtr<IDWriteFactory> SharedDWriteFactory;  // shared
+// "Segoe UI Symbol", bold, 24, default alignments; null while DirectWrite or
+// the font is missing (then no banner is drawn).
+extern ComPtr<IDWriteTextFormat> BannerTextFormat;
 
-// Creates whichever factory (and the banner text format) is missing.
+// Creates whichever of the three is missing; a failure leaves it null and the
+// next call tries again.
 void EnsureGraphicsFactories();

@@ -1,1 +1,64 @@
-// (to be written)
+#include "ui/draw_helpers.h"
+
+#include <cwchar>
+
+namespace {
+
+constexpr ColorRef kTitleFill = 0xFFFFFF;
+constexpr ColorRef kSeparator = 0xF0E8E2;  // #E2E8F0, also the scroll bar track
+constexpr ColorRef kTitleText = 0x695547;  // #475569
+constexpr ColorRef kThumbHot = 0xF7971F;   // #1F97F7
+constexpr ColorRef kThumbNormal = 0xA3978C;  // #8C97A3
+
+D2D1_ROUNDED_RECT Rounded(const D2D1_RECT_F& r, float radius) { return D2D1_ROUNDED_RECT{r, radius, radius}; }
+
+}  // namespace
+
+void DrawCloseButton(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, float cardWidth, bool hot,
+                     const D2D1_COLOR_F& normalColor, const D2D1_COLOR_F& hotColor) {
+    const D2D1_RECT_F r = CloseButtonRect(cardWidth);
+    brush->SetColor(hot ? hotColor : normalColor);
+    target->DrawLine(D2D1_POINT_2F{r.left + 6.0f, r.top + 6.0f}, D2D1_POINT_2F{r.right - 6.0f, r.bottom - 6.0f}, brush,
+                     1.5f);
+    target->DrawLine(D2D1_POINT_2F{r.right - 6.0f, r.top + 6.0f}, D2D1_POINT_2F{r.left + 6.0f, r.bottom - 6.0f}, brush,
+                     1.5f);
+}
+
+void DrawShadowPanel(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, float w, float h, int n,
+                     const D2D1_COLOR_F& cardColor) {
+    for (int k = n; k >= 1; --k) {
+        const ShadowLayer layer = ShadowLayerAt(w, h, n, k);
+        brush->SetColor(D2D1_COLOR_F{0.0f, 0.0f, 0.0f, layer.alpha});
+        target->FillRoundedRectangle(Rounded(ToD2D(layer.rect), layer.radius), brush);
+    }
+    const float fn = static_cast<float>(n);
+    brush->SetColor(cardColor);
+    target->FillRoundedRectangle(Rounded(D2D1_RECT_F{fn, fn, fn + w, fn + h}, 5.0f), brush);
+    target->SetTransform(D2D1::Matrix3x2F::Translation(fn, fn));
+}
+
+void DrawTitleBar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWriteTextFormat* format,
+                  const std::wstring& title, float cardWidth) {
+    brush->SetColor(ColorFromRef(kTitleFill, 255));
+    target->FillRoundedRectangle(Rounded(D2D1_RECT_F{0.0f, 0.0f, cardWidth, kTitleBarHeight}, 5.0f), brush);
+    target->FillRectangle(D2D1_RECT_F{0.0f, 5.0f, cardWidth, 58.0f}, brush);
+
+    brush->SetColor(ColorFromRef(kSeparator, 255));
+    target->DrawLine(D2D1_POINT_2F{22.0f, kTitleBarSeparatorY}, D2D1_POINT_2F{cardWidth - 22.0f, kTitleBarSeparatorY},
+                     brush, 1.0f);
+
+    brush->SetColor(ColorFromRef(kTitleText, 255));
+    if (!format) return;
+    format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+    target->DrawText(title.c_str(), static_cast<UINT32>(std::wcslen(title.c_str())), format, ToD2D(TitleTextBox(cardWidth)), brush,
+                     D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
+}
+
+void DrawScrollbar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const D2D1_RECT_F& track, float thumbTop,
+                   float thumbHeight, bool hot) {
+    brush->SetColor(ColorFromRef(kSeparator, 255));
+    target->FillRoundedRectangle(Rounded(track, 3.0f), brush);
+    brush->SetColor(ColorFromRef(hot ? kThumbHot : kThumbNormal, 255));
+    target->FillRoundedRectangle(Rounded(D2D1_RECT_F{track.left, thumbTop, track.right, thumbTop + thumbHeight}, 3.0f),
+                                 brush);
+}

@@ -1,0 +1,30 @@
+// What a style routine gets: one frame's values (render/spectrum_levels.h),
+// the render target bound to the back buffer, and the frame's brushes. The
+// colour and level functions of render/spectrum_colors.h and
+// render/spectrum_levels.h read the same record. Nothing of it survives the frame.
+#pragma once
+
+#include <d2d1.h>
+
+#include "core/com_ptr.h"
+#include "render/spectrum_colors.h"
+#include "render/spectrum_levels.h"
+#include "ui/draw_helpers.h"
+
+struct SpectrumFrame : SpectrumFrameData {
+    ID2D1DCRenderTarget* renderTarget = nullptr;  // between BeginDraw and EndDraw
+    // The working brush; SetBrushColor replaces it by a new brush per colour.
+    ComPtr<ID2D1SolidColorBrush> frameBrush;
+    // GradientColorAt(0.5, 135/255), made every frame.
+    ComPtr<ID2D1SolidColorBrush> defaultBrush;
+};
+
+// Replaces frame.frameBrush by a new solid brush of that colour; when the
+// brush cannot be made the previous one stays (null only before the first).
+void SetBrushColor(SpectrumFrame& frame, const ColorF& color);
+void SetBrushColor(SpectrumFrame& frame, const D2D1_COLOR_F& color);
+
+// Fills rect with a vertical two-stop gradient: BarColor(x, level) at the top,
+// BarColor(x, 0) at the bottom (gamma 2.2, clamp). Brush and stops live for
+// this call only.
+void FillBarGradient(SpectrumFrame& frame, const D2D1_RECT_F& rect, float x, float level, float alpha);

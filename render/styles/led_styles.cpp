@@ -1,0 +1,33 @@
+#include "render/styles/led_styles.h"
+
+#include <vector>
+
+#include "core/app_settings.h"
+#include "render/styles/led_layout.h"
+
+namespace {
+
+void DrawLedShapes(SpectrumFrame& frame, int style) {
+    std::vector<LedShape> shapes;
+    shapes.reserve(1024);
+    LayoutLedStyle(style, frame, LedBlocksFromSettings(GetSettings()), shapes);
+    for (const LedShape& s : shapes) {
+        SetBrushColor(frame, s.color);
+        if (!frame.frameBrush) return;
+        if (s.line) {
+            frame.renderTarget->DrawLine(D2D1_POINT_2F{s.box.left, s.box.top},
+                                         D2D1_POINT_2F{s.box.right, s.box.bottom}, frame.frameBrush.get(),
+                                         s.strokeWidth);
+        } else {
+            frame.renderTarget->FillRoundedRectangle(
+                D2D1_ROUNDED_RECT{ToD2D(s.box), kLedCornerRadius, kLedCornerRadius}, frame.frameBrush.get());
+        }
+    }
+}
+
+}  // namespace
+
+void DrawBlockLedStyle(SpectrumFrame& frame) { DrawLedShapes(frame, 0); }
+void DrawMirroredLedStyle(SpectrumFrame& frame) { DrawLedShapes(frame, 1); }
+void DrawReflectedLedStyle(SpectrumFrame& frame) { DrawLedShapes(frame, 2); }
+void DrawHorizontalLedStyle(SpectrumFrame& frame) { DrawLedShapes(frame, 3); }

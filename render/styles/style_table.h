@@ -1,0 +1,12 @@
+// The dispatch from a style id to the routine that draws it.
+#pragma once
+
+#include "render/spectrum_frame.h"
+
+// Draws one style into frame.renderTarget between the background and the
+// overlays; reads the frame, replaces only its frame brush.
+using StyleRoutine = void (*)(SpectrumFrame& frame);
+
+// The routine of a style id 0..49, or nullptr while that style has none (the
+// frame then shows background and overlays only).
+StyleRoutine StyleRoutineFor(int styleIndex);

@@ -1,0 +1,42 @@
+// Drawing pieces shared by the custom windows: the shadowed card, the title
+// bar, the close button and scroll bars. Stateless: the caller owns the render
+// target (between BeginDraw and EndDraw), its one solid brush, whose colour
+// these functions change and leave at the last colour used, and its text formats.
+#pragma once
+
+#include <d2d1.h>
+#include <dwrite.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ui/draw_geometry.h"
+
+inline D2D1_COLOR_F ToD2D(const ColorF& c) { return D2D1_COLOR_F{c.r, c.g, c.b, c.a}; }
+inline D2D1_RECT_F ToD2D(const RectF& r) { return D2D1_RECT_F{r.left, r.top, r.right, r.bottom}; }
+inline D2D1_POINT_2F ToD2D(const PointF& p) { return D2D1_POINT_2F{p.x, p.y}; }
+
+// COLORREF (0x00BBGGRR) and alpha byte to a Direct2D colour; the one colour
+// conversion of the program.
+inline D2D1_COLOR_F ColorFromRef(ColorRef color, std::uint8_t alpha) { return ToD2D(RefToColor(color, alpha)); }
+
+// (w - 40, 17)-(w - 16, 41) in card coordinates.
+inline D2D1_RECT_F CloseButtonRect(float cardWidth) { return ToD2D(CloseButtonBounds(cardWidth)); }
+
+// The X of the close button, stroke width 1.5, in hotColor when hot.
+void DrawCloseButton(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, float cardWidth, bool hot,
+                     const D2D1_COLOR_F& normalColor, const D2D1_COLOR_F& hotColor);
+
+// Shadow layers and the card (corner radius 5) for a w x h card with a shadow
+// margin of n; afterwards the target's transform is the translation (n, n).
+void DrawShadowPanel(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, float w, float h, int n,
+                     const D2D1_COLOR_F& cardColor);
+
+// White title bar with its separator and the grey title, clipped to
+// (22, 0)-(w - 62, 58). Sets the format's paragraph alignment to centre.
+void DrawTitleBar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWriteTextFormat* format,
+                  const std::wstring& title, float cardWidth);
+
+// Rounded track and thumb (radius 3); the caller places the thumb.
+void DrawScrollbar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const D2D1_RECT_F& track, float thumbTop,
+                   float thumbHeight, bool hot);
