@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 std::array<std::uint8_t, kBandCount> BandLevels{};
 std::mutex BandMutex;
@@ -27,9 +28,9 @@ constexpr double kPi = 3.14159265358979323846;
 struct TransformTables {
     double window[kN];
     std::uint16_t source[kN];  // after the bit-reversal swaps, X[i] holds input[source[i]]
-    // Twiddles of the stage with half-length h at [h - 1, 2h - 2].
-    double twiddleRe[kN];
-    double twiddleIm[kN];
+    // Twiddles of the stage with half-length h at [h, 2h - 1] (aligned pairs).
+    alignas(16) double twiddleRe[kN];
+    alignas(16) double twiddleIm[kN];
 };
 
 TransformTables BuildTables() {
@@ -50,8 +51,8 @@ TransformTables BuildTables() {
         std::complex<double> w(1.0, 0.0);
         const int half = len / 2;
         for (int k = 0; k < half; ++k) {
-            t.twiddleRe[half - 1 + k] = w.real();
-            t.twiddleIm[half - 1 + k] = w.imag();
+            t.twiddleRe[half + k] = w.real();
+            t.twiddleIm[half + k] = w.imag();
             w *= wlen;
         }
     }
@@ -94,13 +95,95 @@ const BandBins& BinsFor(double rate) {
     return bins;
 }
 
+// One radix-2 stage: X[b+k] = u + w X[b+k+h], X[b+k+h] = u - w X[b+k+h].
+void SingleStage(double* re, double* im, int half, const TransformTables& t) {
+    const double* wr = t.twiddleRe + half;
+    const double* wi = t.twiddleIm + half;
+    for (int b = 0; b < kN; b += 2 * half) {
+        double* __restrict ar = re + b;
+        double* __restrict ai = im + b;
+        double* __restrict br = re + b + half;
+        double* __restrict bi = im + b + half;
+        for (int k = 0; k < half; ++k) {
+            const double tr = wr[k] * br[k] - wi[k] * bi[k];
+            const double ti = wr[k] * bi[k] + wi[k] * br[k];
+            const double ur = ar[k];
+            const double ui = ai[k];
+            ar[k] = ur + tr;
+            ai[k] = ui + ti;
+            br[k] = ur - tr;
+            bi[k] = ui - ti;
+        }
+    }
+}
+
+// Two doubles per operation; element-wise IEEE arithmetic, so the results
+// are those of the scalar code.
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair Load(const double* p) {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+
+// The stages of half-length h and 2h (h >= 2) in one pass: each group of four
+// points goes through both butterflies in registers, halving the memory
+// traffic; the products and sums are those of two single stages.
+void FusedStages(double* re, double* im, int half, const TransformTables& t) {
+    const double* w1r = t.twiddleRe + half;
+    const double* w1i = t.twiddleIm + half;
+    const double* w2r = t.twiddleRe + 2 * half;
+    const double* w2i = t.twiddleIm + 2 * half;
+    for (int b = 0; b < kN; b += 4 * half) {
+        double* r0 = re + b;
+        double* i0 = im + b;
+        double* r1 = r0 + half;
+        double* i1 = i0 + half;
+        double* r2 = r1 + half;
+        double* i2 = i1 + half;
+        double* r3 = r2 + half;
+        double* i3 = i2 + half;
+        for (int k = 0; k < half; k += 2) {
+            // Stage h: (0, 1) and (2, 3) with twiddle w1[k].
+            const Pair wr = Load(w1r + k), wi = Load(w1i + k);
+            const Pair ar = Load(r0 + k), ai = Load(i0 + k);
+            const Pair cr = Load(r1 + k), ci = Load(i1 + k);
+            const Pair er = Load(r2 + k), ei = Load(i2 + k);
+            const Pair gr = Load(r3 + k), gi = Load(i3 + k);
+            const Pair t1r = wr * cr - wi * ci;
+            const Pair t1i = wr * ci + wi * cr;
+            const Pair t2r = wr * gr - wi * gi;
+            const Pair t2i = wr * gi + wi * gr;
+            const Pair a1r = ar + t1r, a1i = ai + t1i;
+            const Pair c1r = ar - t1r, c1i = ai - t1i;
+            const Pair e1r = er + t2r, e1i = ei + t2i;
+            const Pair g1r = er - t2r, g1i = ei - t2i;
+            // Stage 2h: (0, 2) with w2[k], (1, 3) with w2[k + h].
+            const Pair vr = Load(w2r + k), vi = Load(w2i + k);
+            const Pair xr = Load(w2r + k + half), xi = Load(w2i + k + half);
+            const Pair t3r = vr * e1r - vi * e1i;
+            const Pair t3i = vr * e1i + vi * e1r;
+            const Pair t4r = xr * g1r - xi * g1i;
+            const Pair t4i = xr * g1i + xi * g1r;
+            Store(r0 + k, a1r + t3r);
+            Store(i0 + k, a1i + t3i);
+            Store(r2 + k, a1r - t3r);
+            Store(i2 + k, a1i - t3i);
+            Store(r1 + k, c1r + t4r);
+            Store(i1 + k, c1i + t4i);
+            Store(r3 + k, c1r - t4r);
+            Store(i3 + k, c1i - t4i);
+        }
+    }
+}
+
 std::uint8_t ClampToByte(double v) {
     if (!(v > 0.0)) return 0;  // also NaN
     if (v > 255.0) return 255;
     return static_cast<std::uint8_t>(v);
 }
-
-double CleanSample(float s) { return std::isfinite(s) ? static_cast<double>(s) : 0.0; }
 
 }  // namespace
 
@@ -112,41 +195,67 @@ bool ComputeRawBands(const float* samples, std::size_t count, double sampleRate,
     const std::size_t used = count < kAnalysisSize ? count : kAnalysisSize;
     const float* block = samples + (count - used);
 
+    // Windowed input in time order; a finite s gives s - s == 0, NaN and
+    // infinities do not (a branch-free test the compiler vectorises).
+    alignas(16) double windowed[kN];
+    for (std::size_t i = 0; i < used; ++i) {
+        const double s = block[i];
+        windowed[i] = (s - s == 0.0 ? s : 0.0) * t.window[i];
+    }
+    for (std::size_t i = used; i < kAnalysisSize; ++i) windowed[i] = 0.0;
+
+    // The first two stages on real input, fused with the bit-reversal
+    // gather. With imaginary parts +0 the first stage's twiddle (1, 0)
+    // passes values through unchanged, and the second stage's products
+    // reduce to wr * x and wi * x; the results equal the general butterfly's
+    // up to the sign of zeros, which no later step can tell apart.
     alignas(16) double re[kN];
     alignas(16) double im[kN];
-    for (int i = 0; i < kN; ++i) {
-        const int from = t.source[i];
-        const double s = static_cast<std::size_t>(from) < used ? CleanSample(block[from]) : 0.0;
-        re[i] = s * t.window[from];
-        im[i] = 0.0;
+    {
+        const double wr = t.twiddleRe[3];
+        const double wi = t.twiddleIm[3];
+        for (int b = 0; b < kN; b += 4) {
+            const double x0 = windowed[t.source[b]];
+            const double x1 = windowed[t.source[b + 1]];
+            const double x2 = windowed[t.source[b + 2]];
+            const double x3 = windowed[t.source[b + 3]];
+            const double p0 = x0 + x1;
+            const double p1 = x0 - x1;
+            const double p2 = x2 + x3;
+            const double p3 = x2 - x3;
+            const double tr = wr * p3;
+            const double ti = wi * p3;
+            re[b] = p0 + p2;
+            im[b] = 0.0;
+            re[b + 2] = p0 - p2;
+            im[b + 2] = 0.0;
+            re[b + 1] = p1 + tr;
+            im[b + 1] = ti;
+            re[b + 3] = p1 - tr;
+            im[b + 3] = -ti;
+        }
     }
-
-    // First stage: the twiddle is exactly (1, 0) and the imaginary parts are
-    // +0, so the product is the input itself and the sums stay real.
-    for (int b = 0; b < kN; b += 2) {
-        const double u = re[b];
-        const double v = re[b + 1];
-        re[b] = u + v;
-        re[b + 1] = u - v;
-    }
-    for (int half = 2; half < kN; half <<= 1) {
-        const double* wr = t.twiddleRe + half - 1;
-        const double* wi = t.twiddleIm + half - 1;
-        for (int b = 0; b < kN; b += 2 * half) {
-            double* __restrict ar = re + b;
-            double* __restrict ai = im + b;
-            double* __restrict br = re + b + half;
-            double* __restrict bi = im + b + half;
-            for (int k = 0; k < half; ++k) {
-                const double tr = wr[k] * br[k] - wi[k] * bi[k];
-                const double ti = wr[k] * bi[k] + wi[k] * br[k];
-                const double ur = ar[k];
-                const double ui = ai[k];
-                ar[k] = ur + tr;
-                ai[k] = ui + ti;
-                br[k] = ur - tr;
-                bi[k] = ui - ti;
-            }
+    // Stages of half-length 4 up to 512 two at a time (the same butterflies,
+    // one pass over the data instead of two), then 1024; the last follows.
+    for (int half = 4; half < 1024; half <<= 2) FusedStages(re, im, half, t);
+    SingleStage(re, im, 1024, t);
+    // Last stage: only bins 1..top are read, so the upper half is needed
+    // for bin 2048 alone.
+    {
+        const double* wr = t.twiddleRe + kHalfN;
+        const double* wi = t.twiddleIm + kHalfN;
+        const int end = bins.top < kHalfN ? bins.top + 1 : kHalfN;
+        for (int k = 1; k < end; ++k) {
+            const double tr = wr[k] * re[kHalfN + k] - wi[k] * im[kHalfN + k];
+            const double ti = wr[k] * im[kHalfN + k] + wi[k] * re[kHalfN + k];
+            re[k] += tr;
+            im[k] += ti;
+        }
+        if (bins.top >= kHalfN) {
+            const double tr = wr[0] * re[kHalfN] - wi[0] * im[kHalfN];
+            const double ti = wr[0] * im[kHalfN] + wi[0] * re[kHalfN];
+            re[kHalfN] = re[0] - tr;
+            im[kHalfN] = im[0] - ti;
         }
     }
 
