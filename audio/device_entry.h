@@ -11,3 +11,7 @@ struct DeviceEntry {
 };
 
 using DeviceList = std::vector<DeviceEntry>;
+
+// Every active endpoint, playback endpoints first, as enumerated once at
+// start-up (EnumerateAudioDevices). UI thread only.
+extern DeviceList AudioDeviceList;

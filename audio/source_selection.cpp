@@ -1,0 +1,28 @@
+#include "audio/source_selection.h"
+
+#include "core/app_settings.h"
+
+DeviceList AudioDeviceList;
+
+int FindDeviceIndex(const DeviceList& list, const std::wstring& id) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+int DefaultDeviceIndex(const DeviceList& list, const std::wstring& playbackId, const std::wstring& recordingId) {
+    return FindDeviceIndex(list, playbackId.empty() ? recordingId : playbackId);
+}
+
+int ApplySourceSelection(AppSettings& settings, const DeviceList& list, const std::wstring& id) {
+    const int index = FindDeviceIndex(list, id);
+    if (index >= 0) settings.sourceId = id;
+    return index;
+}
+
+int ApplyDefaultSource(AppSettings& settings, const DeviceList& list, const std::wstring& playbackId,
+                       const std::wstring& recordingId) {
+    settings.sourceId.clear();
+    settings.selectedSourceIndex = DefaultDeviceIndex(list, playbackId, recordingId);
+    return settings.selectedSourceIndex;
+}

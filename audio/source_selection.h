@@ -1,0 +1,28 @@
+// Which endpoint a source selection captures and what it leaves in the
+// settings. Pure: no Windows header. UI thread only.
+#pragma once
+
+#include <string>
+
+#include "audio/device_entry.h"
+
+struct AppSettings;
+
+// Index of the first entry whose id equals id exactly, -1 when there is none.
+int FindDeviceIndex(const DeviceList& list, const std::wstring& id);
+
+// The default source: the entry of the default playback endpoint, or, only
+// when there is no default playback endpoint (empty id), the entry of the
+// default recording endpoint; -1 when that entry is not listed.
+int DefaultDeviceIndex(const DeviceList& list, const std::wstring& playbackId, const std::wstring& recordingId);
+
+// The settings side of SelectCaptureDevice: stores id into
+// AppSettings::sourceId when it is listed. Returns its index, or -1 and leaves
+// the settings alone. AppSettings::selectedSourceIndex is the caller's.
+int ApplySourceSelection(AppSettings& settings, const DeviceList& list, const std::wstring& id);
+
+// The settings side of UseDefaultDevice: empties AppSettings::sourceId and sets
+// AppSettings::selectedSourceIndex to the default source's index (-1 when there
+// is none), which it returns.
+int ApplyDefaultSource(AppSettings& settings, const DeviceList& list, const std::wstring& playbackId,
+                       const std::wstring& recordingId);

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "audio/source_selection.h"
+#include "core/app_settings.h"
+
+namespace {
+
+DeviceList Devices() {
+    return {{L"{render-1}", L"Speakers", true},
+            {L"{render-2}", L"Headphones", true},
+            {L"{capture-1}", L"Microphone", false},
+            {L"{render-2}", L"Duplicate id", false}};
+}
+
+TEST(SourceSelection, FindsFirstExactMatch) {
+    const DeviceList list = Devices();
+    EXPECT_EQ(0, FindDeviceIndex(list, L"{render-1}"));
+    EXPECT_EQ(1, FindDeviceIndex(list, L"{render-2}"));
+    EXPECT_EQ(2, FindDeviceIndex(list, L"{capture-1}"));
+    EXPECT_EQ(-1, FindDeviceIndex(list, L"{RENDER-1}"));
+    EXPECT_EQ(-1, FindDeviceIndex(list, L"{render-1"));
+    EXPECT_EQ(-1, FindDeviceIndex(list, L""));
+    EXPECT_EQ(-1, FindDeviceIndex({}, L"{render-1}"));
+}
+
+TEST(SourceSelection, SelectingStoresIdOnlyWhenListed) {
+    const DeviceList list = Devices();
+    AppSettings s;
+    s.sourceId = L"{old}";
+    s.selectedSourceIndex = 3;
+    EXPECT_EQ(2, ApplySourceSelection(s, list, L"{capture-1}"));
+    EXPECT_EQ(L"{capture-1}", s.sourceId);
+    EXPECT_EQ(3, s.selectedSourceIndex);  // the caller's to set
+
+    EXPECT_EQ(-1, ApplySourceSelection(s, list, L"{gone}"));
+    EXPECT_EQ(L"{capture-1}", s.sourceId);
+    EXPECT_EQ(3, s.selectedSourceIndex);
+}
+
+TEST(SourceSelection, DefaultSourceCases) {
+    struct Case {
+        const char* what;
+        std::wstring playback;
+        std::wstring recording;
+        int expected;
+    };
+    const Case cases[] = {
+        {"default playback listed", L"{render-2}", L"{capture-1}", 1},
+        {"no default playback: recording", L"", L"{capture-1}", 2},
+        {"playback default not listed: no fallback", L"{unplugged}", L"{capture-1}", -1},
+        {"neither", L"", L"", -1},
+        {"recording default not listed", L"", L"{gone}", -1},
+    };
+    for (const Case& c : cases) {
+        AppSettings s;
+        s.sourceId = L"{render-1}";
+        s.selectedSourceIndex = 0;
+        EXPECT_EQ(c.expected, DefaultDeviceIndex(Devices(), c.playback, c.recording)) << c.what;
+        EXPECT_EQ(c.expected, ApplyDefaultSource(s, Devices(), c.playback, c.recording)) << c.what;
+        // The default source leaves sourceId empty until the capture start stores the real id.
+        EXPECT_EQ(L"", s.sourceId) << c.what;
+        EXPECT_EQ(c.expected, s.selectedSourceIndex) << c.what;
+    }
+}
+
+}  // namespace
