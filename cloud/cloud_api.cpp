@@ -126,6 +126,17 @@ CloudTransport Exchange(const ServerUrl& server, const CloudRequest& request) {
         out.body.resize(before + read);
         if (read == 0) break;
     }
+    // A connection that closes before the announced length is a cut answer
+    // too, whether or not the platform reports it as a failing read.
+    DWORD announced = 0;
+    size = sizeof announced;
+    if (out.message.empty() &&
+        WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                            WINHTTP_HEADER_NAME_BY_INDEX, &announced, &size, WINHTTP_NO_HEADER_INDEX) &&
+        out.body.size() < announced) {
+        out.body.clear();
+        out.message = WithErrorNumber(kCloudReadFailed, ERROR_WINHTTP_CONNECTION_ERROR);
+    }
     return out;
 }
 

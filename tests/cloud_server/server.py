@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+"""Local cloud server for development and tests (Python standard library only).
+
+Serves the signed cloud API ("POST /api.php?act=ini&app=ID&xxxxx00000") with
+RC4 and MD5 as the program speaks it, and checks what it receives: the path's
+form, the user agent, the content type and form encoding of the body, the
+signature and the time stamp. A bad request gets an error envelope, as a real
+server would answer. What a good request gets is chosen by a scenario of
+scenarios.json (--scenario), switchable at run time through
+GET /_control/scenario?name=NAME; GET /_control/stats tells how many API
+requests arrived.
+
+Listens on 127.0.0.1 only and stops by itself after --lifetime seconds.
+
+    python3 tests/cloud_server/server.py --port 8765 --scenario no-update --lifetime 600
+"""
+
+import argparse
+import hashlib
+import http.server
+import json
+import os
+import re
+import sys
+import threading
+import time
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_SCENARIOS = os.path.join(HERE, "scenarios.json")
+MAX_LIFETIME = 3600.0
+MAX_BODY = 64 * 1024
+USER_AGENT = "BremsaVerify/1.0"
+CLOCK_SKEW = 300  # seconds a time stamp may differ from the server's clock
+
+PATH_RE = re.compile(r"^/api\.php\?act=([^&]*)&app=([^&]*)&[A-Za-z]{5}[0-9]{5}$")
+FORM_RE = re.compile(r"^(?:[A-Za-z0-9=&._-]|%[0-9A-F]{2})*$")
+INNER_RE = re.compile(r"^(?:(.*)&)?t=([0-9]+)&sign=([0-9a-f]{32})$", re.S)
+
+
+def rc4(data: bytes, key: bytes) -> bytes:
+    if not data or not key:
+        return data
+    s = list(range(256))
+    j = 0
+    for i in range(256):
+        j = (j + s[i] + key[i % len(key)]) & 0xFF
+        s[i], s[j] = s[j], s[i]
+    out = bytearray(len(data))
+    i = j = 0
+    for n, byte in enumerate(data):
+        i = (i + 1) & 0xFF
+        j = (j + s[i]) & 0xFF
+        s[i], s[j] = s[j], s[i]
+        out[n] = byte ^ s[(s[i] + s[j]) & 0xFF]
+    return bytes(out)
+
+
+def md5_hex(text: bytes) -> str:
+    return hashlib.md5(text).hexdigest()
+
+
+class CloudState:
+    """Configuration and counters shared by the request threads."""
+
+    def __init__(self, config, scenario):
+        self.config = config
+        self.keys = config["keys"]
+        self.lock = threading.Lock()
+        self.scenario = scenario
+        self.api_requests = 0
+        self.refused = 0
+
+    def select(self, name):
+        if name not in self.config["scenarios"]:
+            return False
+        with self.lock:
+            self.scenario = name
+        return True
+
+    def current(self):
+        with self.lock:
+            return self.scenario, dict(self.config["scenarios"][self.scenario])
+
+
+def envelope(code, msg_text, cipher_key, escape_unicode=False):
+    """An envelope whose msg is the code page 936 text, RC4-enciphered, in hex."""
+    if isinstance(msg_text, str):
+        payload = msg_text.encode("gbk")
+    else:
+        payload = json.dumps(msg_text, ensure_ascii=escape_unicode, separators=(",", ":")).encode("gbk")
+    if cipher_key:
+        msg = rc4(payload, cipher_key.encode("ascii")).hex()
+    else:
+        msg = payload.decode("gbk")
+    return json.dumps({"code": code, "msg": msg}, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "TonfelCloudTest/1.0"
+
+    def log_message(self, fmt, *args):
+        if self.server.verbose:
+            sys.stderr.write("cloud-server: " + (fmt % args) + "\n")
+
+    # -- plumbing ---------------------------------------------------------
+
+    def send(self, status, body, content_type="application/json; charset=utf-8", declared_length=None):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body) if declared_length is None else declared_length))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+        self.close_connection = True
+
+    def refuse(self, code, text):
+        state = self.server.state
+        with state.lock:
+            state.refused += 1
+        self.send(200, envelope(code, text, state.keys["cipher_key"]))
+
+    def not_found(self):
+        self.send(404, b"<html><body><h1>404 Not Found</h1></body></html>", "text/html")
+
+    # -- control ----------------------------------------------------------
+
+    def do_GET(self):
+        parsed = urllib.parse.urlsplit(self.path)
+        state = self.server.state
+        if parsed.path == "/_control/scenario":
+            name = urllib.parse.parse_qs(parsed.query).get("name", [""])[0]
+            if state.select(name):
+                self.send(200, b"ok", "text/plain")
+            else:
+                self.send(404, b"unknown scenario", "text/plain")
+        elif parsed.path == "/_control/stats":
+            with state.lock:
+                stats = {"api_requests": state.api_requests, "refused": state.refused, "scenario": state.scenario}
+            self.send(200, json.dumps(stats).encode("ascii"))
+        else:
+            self.not_found()
+
+    # -- the API ----------------------------------------------------------
+
+    def do_POST(self):
+        state = self.server.state
+        keys = state.keys
+        if not self.path.startswith("/api.php"):
+            self.not_found()
+            return
+        length = int(self.headers.get("Content-Length") or 0)
+        if length < 0 or length > MAX_BODY:
+            self.send(413, b"", "text/plain")
+            return
+        body = self.rfile.read(length)
+        with state.lock:
+            state.api_requests += 1
+
+        match = PATH_RE.match(self.path)
+        if not match:
+            self.refuse(400, "请求地址格式错误")
+            return
+        act, app = match.group(1), match.group(2)
+        if self.headers.get("User-Agent") != USER_AGENT:
+            self.refuse(403, "客户端不被接受")
+            return
+        if self.headers.get("Content-Type") != "application/x-www-form-urlencoded":
+            self.refuse(400, "请求格式错误")
+            return
+        try:
+            text = body.decode("ascii")
+        except UnicodeDecodeError:
+            text = None
+        if text is None or not FORM_RE.match(text):
+            self.refuse(400, "请求编码错误")
+            return
+
+        inner = self.inner_body(text)
+        if inner is None:
+            self.refuse(401, "签名校验失败")
+            return
+        verdict = self.check_signature(inner)
+        if verdict:
+            self.refuse(*verdict)
+            return
+        if app != keys["app_id"]:
+            self.refuse(404, "应用不存在")
+            return
+        if act != "ini":
+            self.refuse(400, "未知接口")
+            return
+        self.answer_ini()
+
+    def inner_body(self, text):
+        """The signed text: deciphered from data=HEX&sign=S, or the clear body."""
+        cipher_key = self.server.state.keys["cipher_key"]
+        fields = text.split("&")
+        if not cipher_key:
+            return urllib.parse.unquote_to_bytes(text).decode("utf-8", "replace")
+        if len(fields) != 2 or not fields[0].startswith("data=") or not fields[1].startswith("sign="):
+            return None
+        data = urllib.parse.unquote(fields[0][5:])
+        outer_sign = urllib.parse.unquote(fields[1][5:])
+        if len(data) % 2 or not re.fullmatch(r"[0-9a-f]*", data):
+            return None
+        inner = rc4(bytes.fromhex(data), cipher_key.encode("ascii")).decode("utf-8", "replace")
+        match = INNER_RE.match(inner)
+        if not match or match.group(3) != outer_sign:
+            return None
+        return inner
+
+    def check_signature(self, inner):
+        sign_key = self.server.state.keys["sign_key"]
+        match = INNER_RE.match(inner)
+        if not match:
+            return 401, "签名校验失败"
+        signed_part = inner[: inner.rindex("&sign=")]
+        if sign_key and md5_hex((signed_part + "&" + sign_key).encode("utf-8")) != match.group(3):
+            return 401, "签名校验失败"
+        if abs(int(match.group(2)) - int(time.time())) > CLOCK_SKEW:
+            return 408, "请求已过期"
+        return None
+
+    def answer_ini(self):
+        state = self.server.state
+        _, scenario = state.current()
+        cipher_key = state.keys["cipher_key"]
+        delay = float(scenario.get("delay", 0))
+        if delay > 0:
+            time.sleep(min(delay, 30.0))
+        status = int(scenario.get("status", 200))
+        if "raw" in scenario:
+            self.send(status, scenario["raw"].encode("utf-8"), "text/html; charset=utf-8")
+            return
+        if "message" in scenario:
+            self.send(status, envelope(int(scenario.get("code", 200)), scenario["message"], cipher_key))
+            return
+
+        info = dict(state.config["info"])
+        for key, value in scenario.get("info", {}).items():
+            if value is None:
+                info.pop(key, None)
+            else:
+                info[key] = value
+        if scenario.get("pad_notes"):
+            info["app_nshow"] = "x" * int(scenario["pad_notes"])
+        escape = bool(scenario.get("escape_unicode", False))
+        code = int(scenario.get("code", 200))
+        if scenario.get("msg_form") == "object":
+            body = json.dumps({"code": code, "msg": info}, ensure_ascii=escape, separators=(",", ":")).encode("utf-8")
+        else:
+            body = envelope(code, info, cipher_key, escape)
+        if scenario.get("cut"):
+            # Promise more than is sent, then hang up: a cut answer.
+            self.send(status, body[: len(body) // 2], declared_length=len(body))
+            self.connection.shutdown(2)
+            return
+        self.send(status, body)
+
+
+class CloudServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # A client that gives up (a cut or over-long answer) is expected here.
+        if isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
+            return
+        super().handle_error(request, client_address)
+
+    def __init__(self, port, state, verbose=False):
+        super().__init__(("127.0.0.1", port), Handler)
+        self.state = state
+        self.verbose = verbose
+
+
+def load_config(path, app_id=None, sign_key=None, cipher_key=None):
+    with open(path, encoding="utf-8") as f:
+        config = json.load(f)
+    if app_id is not None:
+        config["keys"]["app_id"] = app_id
+    if sign_key is not None:
+        config["keys"]["sign_key"] = sign_key
+    if cipher_key is not None:
+        config["keys"]["cipher_key"] = cipher_key
+    return config
+
+
+def start(port=0, scenario="no-update", lifetime=300.0, scenarios_path=DEFAULT_SCENARIOS, verbose=False, **keys):
+    """Starts the server on a thread; returns it (server.server_address[1] is the port).
+    It shuts itself down after lifetime seconds."""
+    config = load_config(scenarios_path, **keys)
+    if scenario not in config["scenarios"]:
+        raise SystemExit("unknown scenario %r; known: %s" % (scenario, ", ".join(sorted(config["scenarios"]))))
+    server = CloudServer(port, CloudState(config, scenario), verbose)
+    thread = threading.Thread(target=server.serve_forever, name="cloud-server", daemon=True)
+    thread.start()
+    timer = threading.Timer(max(0.1, min(float(lifetime), MAX_LIFETIME)), server.shutdown)
+    timer.daemon = True
+    timer.start()
+    server.stop_timer = timer
+    server.thread = thread
+    return server
+
+
+def stop(server):
+    server.stop_timer.cancel()
+    server.shutdown()
+    server.server_close()
+    server.thread.join(5)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="Local cloud server for TonfelSpectrum (127.0.0.1 only).")
+    parser.add_argument("--port", type=int, default=0, help="port to listen on (0: a free one, printed)")
+    parser.add_argument("--scenario", default="no-update", help="answer of the ini query (see scenarios.json)")
+    parser.add_argument("--lifetime", type=float, default=300.0, help="seconds until it stops by itself (max 3600)")
+    parser.add_argument("--scenarios", default=DEFAULT_SCENARIOS, help="scenario file")
+    parser.add_argument("--port-file", help="write the port into this file once listening")
+    parser.add_argument("--app-id")
+    parser.add_argument("--sign-key")
+    parser.add_argument("--cipher-key")
+    parser.add_argument("--verbose", action="store_true", help="log each request to stderr")
+    parser.add_argument("--list", action="store_true", help="list the scenarios and exit")
+    args = parser.parse_args(argv)
+    if args.list:
+        print("\n".join(sorted(load_config(args.scenarios)["scenarios"])))
+        return 0
+    server = start(args.port, args.scenario, args.lifetime, args.scenarios, args.verbose,
+                   app_id=args.app_id, sign_key=args.sign_key, cipher_key=args.cipher_key)
+    port = server.server_address[1]
+    if args.port_file:
+        with open(args.port_file + ".tmp", "w") as f:
+            f.write(str(port))
+        os.replace(args.port_file + ".tmp", args.port_file)
+    print("cloud server on http://127.0.0.1:%d (scenario %s, stops after %g s)" % (port, args.scenario,
+          min(args.lifetime, MAX_LIFETIME)), flush=True)
+    try:
+        server.thread.join()
+    except KeyboardInterrupt:
+        pass
+    stop(server)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

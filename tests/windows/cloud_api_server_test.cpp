@@ -1,0 +1,313 @@
+// The cloud client and the start-up query against the local cloud server
+// (tests/cloud_server), which the test runner starts on a free port and names
+// in TONFEL_CLOUD_PORT. Each case switches the server's scenario first.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cloud/cloud_api.h"
+#include "cloud/cloud_init.h"
+#include "core/app_identity.h"
+#include "core/text_convert.h"
+#include "core/window_messages.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+// The server's keys (tests/cloud_server/scenarios.json); test values only.
+const wchar_t kAppId[] = L"10030";
+const wchar_t kSignKey[] = L"5f2b8c1e9d4a7f306b1c8e2d4a9f7b3c";
+const wchar_t kCipherKey[] = L"Tk7qR2mW9xZ4pL8vN3bC6hJ1sD5fG0aY";
+
+std::wstring ServerPort() {
+    wchar_t buffer[16];
+    const DWORD n = GetEnvironmentVariableW(L"TONFEL_CLOUD_PORT", buffer, 16);
+    return n > 0 && n < 16 ? std::wstring(buffer, n) : std::wstring();
+}
+
+// A plain GET to the server's control paths; returns the body, or "" on failure.
+std::string ControlGet(const std::wstring& path) {
+    std::string body;
+    HINTERNET session = WinHttpOpen(L"cloud-test", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
+    HINTERNET connection =
+        session ? WinHttpConnect(session, L"127.0.0.1", static_cast<INTERNET_PORT>(_wtoi(ServerPort().c_str())), 0)
+                : nullptr;
+    HINTERNET request = connection ? WinHttpOpenRequest(connection, L"GET", path.c_str(), nullptr, nullptr,
+                                                        WINHTTP_DEFAULT_ACCEPT_TYPES, 0)
+                                   : nullptr;
+    DWORD status = 0, size = sizeof status;
+    if (request && WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, 0) &&
+        WinHttpReceiveResponse(request, nullptr) &&
+        WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size,
+                            nullptr) &&
+        status == 200) {
+        DWORD available = 0;
+        while (WinHttpQueryDataAvailable(request, &available) && available > 0) {
+            std::string chunk(available, '\0');
+            DWORD read = 0;
+            if (!WinHttpReadData(request, &chunk[0], available, &read) || read == 0) break;
+            body.append(chunk, 0, read);
+        }
+    }
+    if (request) WinHttpCloseHandle(request);
+    if (connection) WinHttpCloseHandle(connection);
+    if (session) WinHttpCloseHandle(session);
+    return body;
+}
+
+bool SelectScenario(const char* name) {
+    return ControlGet(L"/_control/scenario?name=" + Utf8ToWide(name)) == "ok";
+}
+
+int ApiRequestCount() {
+    const std::string stats = ControlGet(L"/_control/stats");
+    const size_t pos = stats.find("\"api_requests\": ");
+    return pos == std::string::npos ? -1 : atoi(stats.c_str() + pos + 16);
+}
+
+bool RunningUnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+class CloudServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::wstring port = ServerPort();
+        ASSERT_FALSE(port.empty()) << "TONFEL_CLOUD_PORT is not set: run through tests/cloud_server/run_with_server.py";
+        CloudBaseUrl = L"http://127.0.0.1:" + port;
+        CloudAppId = kAppId;
+        CloudSignKey = kSignKey;
+        CloudCipherKey = kCipherKey;
+        AppVersion = L"3.2";
+    }
+};
+
+// A window of its own that receives WM_CLOUD_INIT_DONE.
+struct Receiver {
+    static int posts;
+    static CloudInitResult last;
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_CLOUD_INIT_DONE) {
+            CloudInitResult* result = reinterpret_cast<CloudInitResult*>(lParam);
+            ++posts;
+            last = std::move(*result);
+            delete result;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    static HWND Create() {
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"TonfelSpectrumCloudTest";
+            RegisterClassW(&wc);
+            registered = true;
+        }
+        posts = 0;
+        last = CloudInitResult();
+        return CreateWindowExW(0, L"TonfelSpectrumCloudTest", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    }
+};
+int Receiver::posts = 0;
+CloudInitResult Receiver::last;
+
+}  // namespace
+
+TEST_F(CloudServerTest, ScenarioOutcomes) {
+    struct Case {
+        const char* scenario;
+        bool ok;
+        const char* error;  // exact, or a prefix when it ends in "="
+    };
+    const Case cases[] = {
+        {"no-update", true, ""},
+        {"older", true, ""},
+        {"no-version", true, ""},
+        {"envelope-403-ok", true, ""},
+        {"error-gbk", false, "应用已停用，请联系客服"},
+        {"http-500", false, "Internal error"},
+        {"http-500-nobody", false, "HTTP状态 500"},
+        {"not-found-page", false, "服务器返回错误(代码404)"},
+        {"not-found-empty", false, "HTTP状态 404"},
+        {"empty", false, "服务器无响应"},
+        {"no-envelope", false, "服务器响应格式错误"},
+        {"cut", false, "读取响应失败(GetLastError="},  // announced length not reached
+        {"huge", false, "读取响应失败(GetLastError=8)"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SelectScenario(c.scenario)) << c.scenario;
+        CloudInitInfo info;
+        std::string error;
+        const bool ok = FetchCloudInit(info, error);
+        EXPECT_EQ(ok, c.ok) << c.scenario << ": " << error;
+        const std::string expected = c.error;
+        if (!expected.empty() && expected.back() == '=') {
+            EXPECT_TRUE(StartsWith(error, expected)) << c.scenario << ": " << error;
+        } else if (!c.ok) {
+            EXPECT_EQ(error, expected) << c.scenario;
+        }
+        if (!ok) {
+            EXPECT_TRUE(info.latestVersion.empty() && info.companyName.empty()) << c.scenario;
+        }
+    }
+}
+
+TEST_F(CloudServerTest, AnswerFieldsAndUpdateDecision) {
+    struct Case {
+        const char* scenario;
+        bool updateAvailable;
+        const wchar_t* latestVersion;
+        bool toolsEnabled;
+    };
+    const Case cases[] = {
+        {"no-update", false, L"3.2", false},  {"update", true, L"3.3", false},
+        {"older", false, L"3.1", false},      {"no-version", false, L"", false},
+        {"tools-on", false, L"3.2", true},    {"tools-on-string", false, L"3.2", true},
+        {"tools-off", false, L"3.2", false},  {"msg-object", true, L"3.10", false},
+    };
+    const HWND window = Receiver::Create();
+    ASSERT_NE(window, nullptr);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SelectScenario(c.scenario)) << c.scenario;
+        Receiver::posts = 0;
+        CloudInitThread(window);  // synchronous here: posts into this thread's queue
+        ASSERT_TRUE(testing_support::WaitFor([] { return Receiver::posts > 0; }, 2000)) << c.scenario;
+        const CloudInitResult& r = Receiver::last;
+        EXPECT_TRUE(r.ok) << c.scenario << ": " << r.error;
+        EXPECT_EQ(r.updateAvailable, c.updateAvailable) << c.scenario;
+        EXPECT_EQ(r.info.latestVersion, c.latestVersion) << c.scenario;
+        EXPECT_EQ(r.info.toolsEnabled, c.toolsEnabled) << c.scenario;
+        // Raw code page 936 text and \u escapes both arrive as the same UTF-16.
+        EXPECT_EQ(r.info.companyName, L"奥维克科技") << c.scenario;
+        EXPECT_EQ(r.info.serviceUrl, L"https://service.example.com/chat") << c.scenario;
+        EXPECT_EQ(r.info.helpVideoUrl, L"https://help.example.com/tonfel") << c.scenario;
+        EXPECT_EQ(r.info.websiteUrl, L"https://www.example.com") << c.scenario;
+        if (std::string(c.scenario) == "update") {
+            EXPECT_EQ(r.info.updateNotes, L"修复了已知问题；新增频谱样式");
+            EXPECT_EQ(r.info.updatePackageUrl, L"http://127.0.0.1/downloads/update-package.exe");
+        }
+    }
+    EXPECT_EQ(Receiver::posts, 1);
+    DestroyWindow(window);
+}
+
+TEST_F(CloudServerTest, LargeAnswerWithinTheLimitIsRead) {
+    ASSERT_TRUE(SelectScenario("large-ok"));
+    CloudInitInfo info;
+    std::string error;
+    ASSERT_TRUE(FetchCloudInit(info, error)) << error;
+    EXPECT_EQ(info.updateNotes.size(), 1048576u);
+}
+
+TEST_F(CloudServerTest, ClientFailuresAndNoTraffic) {
+    ASSERT_TRUE(SelectScenario("no-update"));
+    const int before = ApiRequestCount();
+    ASSERT_GE(before, 0);
+    struct Case {
+        const wchar_t* baseUrl;
+        const wchar_t* appId;
+        const char* error;  // a prefix
+    };
+    const std::wstring port = ServerPort();
+    const std::wstring secure = L"HTTPS://127.0.0.1:" + port;  // TLS to a plain server
+    const Case cases[] = {
+        {L"", kAppId, "验证参数未配置"},
+        {CloudBaseUrl.c_str(), L"", "验证参数未配置"},
+        {L"http://127.0.0.1:1", kAppId, "发送请求失败(GetLastError="},
+        {L"http://127.0.0.1:99999", kAppId, "连接服务器失败(GetLastError=12005)"},
+        {secure.c_str(), kAppId, "发送请求失败(GetLastError="},
+    };
+    const std::wstring base = CloudBaseUrl;
+    for (const Case& c : cases) {
+        CloudBaseUrl = c.baseUrl;
+        CloudAppId = c.appId;
+        int code = 0;
+        std::string message;
+        const std::string result = CallCloudApi("ini", "", code, message);
+        EXPECT_EQ(code, -1) << message;
+        EXPECT_TRUE(result.empty()) << message;
+        EXPECT_TRUE(StartsWith(message, c.error)) << message;
+        if (message.find("GetLastError=") != std::string::npos) {
+            EXPECT_EQ(message.back(), ')') << message;
+        }
+    }
+    CloudBaseUrl = base;
+    CloudAppId = kAppId;
+    // None of them reached the API: not configured, refused, or not HTTP.
+    EXPECT_EQ(ApiRequestCount(), before);
+}
+
+TEST_F(CloudServerTest, KeyMismatchesAreRefusedByTheServer) {
+    ASSERT_TRUE(SelectScenario("no-update"));
+    CloudSignKey = L"00000000000000000000000000000000";
+    CloudInitInfo info;
+    std::string error;
+    EXPECT_FALSE(FetchCloudInit(info, error));
+    EXPECT_EQ(error, "签名校验失败");
+
+    CloudSignKey = kSignKey;
+    CloudAppId = L"99";
+    EXPECT_FALSE(FetchCloudInit(info, error));
+    EXPECT_EQ(error, "应用不存在");
+}
+
+TEST_F(CloudServerTest, SlowAndTooSlowAnswers) {
+    ASSERT_TRUE(SelectScenario("slow"));
+    CloudInitInfo info;
+    std::string error;
+    EXPECT_TRUE(FetchCloudInit(info, error)) << error;
+    EXPECT_EQ(info.latestVersion, L"3.2");
+
+    // Past the 5 s receive time-out the call gives up with the platform's
+    // error. Wine 8 does not apply that time-out while waiting for headers.
+    if (RunningUnderWine()) GTEST_SKIP() << "Wine's WinHTTP ignores the receive time-out";
+    ASSERT_TRUE(SelectScenario("too-slow"));
+    EXPECT_FALSE(FetchCloudInit(info, error));
+    EXPECT_TRUE(StartsWith(error, "接收响应失败(GetLastError=")) << error;
+}
+
+TEST_F(CloudServerTest, StartCloudInitPostsOnceFromItsOwnThread) {
+    ASSERT_TRUE(SelectScenario("update"));
+    const HWND window = Receiver::Create();
+    ASSERT_NE(window, nullptr);
+    StartCloudInit(window);
+    ASSERT_TRUE(testing_support::WaitFor([] { return Receiver::posts > 0; }, 10000));
+    EXPECT_TRUE(Receiver::last.ok) << Receiver::last.error;
+    EXPECT_TRUE(Receiver::last.updateAvailable);
+    EXPECT_EQ(Receiver::last.info.updateNotes, L"修复了已知问题；新增频谱样式");
+    testing_support::WaitFor([] { return false; }, 300);
+    EXPECT_EQ(Receiver::posts, 1);
+    DestroyWindow(window);
+}
+
+TEST_F(CloudServerTest, LateAnswerAfterTheWindowIsGone) {
+    // The answer comes after its receiver was destroyed: the post fails and
+    // the worker frees the result itself; nothing reaches a later window.
+    ASSERT_TRUE(SelectScenario("slow"));
+    HWND window = Receiver::Create();
+    ASSERT_NE(window, nullptr);
+    const int before = ApiRequestCount();
+    StartCloudInit(window);
+    DestroyWindow(window);
+    const HWND later = Receiver::Create();
+    ASSERT_TRUE(testing_support::WaitFor([&] { return ApiRequestCount() > before; }, 5000));
+    testing_support::WaitFor([] { return false; }, 3500);  // past the slow answer
+    EXPECT_EQ(Receiver::posts, 0);
+
+    // The same, run on this thread: returns, posts nothing.
+    CloudInitThread(window);
+    CloudInitThread(nullptr);
+    testing_support::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(Receiver::posts, 0);
+    DestroyWindow(later);
+}
