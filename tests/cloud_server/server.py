@@ -235,6 +235,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "raw" in scenario:
             self.send(status, scenario["raw"].encode("utf-8"), "text/html; charset=utf-8")
             return
+        if "payload_hex" in scenario:
+            # Bytes as they are, valid code page 936 or not.
+            payload = bytes.fromhex(scenario["payload_hex"])
+            msg = rc4(payload, cipher_key.encode("ascii")).hex() if cipher_key else payload.decode("latin-1")
+            self.send(status, json.dumps({"code": 200, "msg": msg}, separators=(",", ":")).encode("utf-8"))
+            return
         if "message" in scenario:
             self.send(status, envelope(int(scenario.get("code", 200)), scenario["message"], cipher_key))
             return

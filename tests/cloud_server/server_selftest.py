@@ -10,6 +10,7 @@ import unittest
 import urllib.error
 import urllib.request
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import server as cloud  # noqa: E402
 

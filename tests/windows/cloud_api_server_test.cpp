@@ -201,6 +201,24 @@ TEST_F(CloudServerTest, AnswerFieldsAndUpdateDecision) {
     DestroyWindow(window);
 }
 
+TEST_F(CloudServerTest, BrokenPayloadsGiveEmptyOrReplacedFields) {
+    struct Case {
+        const char* scenario;
+        const wchar_t* latestVersion;
+    };
+    // Invalid code page 936 and UTF-8 bytes, odd hex, a value without its
+    // closing quote: the query still succeeds, with what could be read.
+    const Case cases[] = {{"bad-bytes", L"3.2"}, {"odd-hex", L""}, {"no-closing-quote", L""}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SelectScenario(c.scenario)) << c.scenario;
+        CloudInitInfo info;
+        std::string error;
+        EXPECT_TRUE(FetchCloudInit(info, error)) << c.scenario << ": " << error;
+        EXPECT_EQ(info.latestVersion, c.latestVersion) << c.scenario;
+        EXPECT_FALSE(info.toolsEnabled) << c.scenario;
+    }
+}
+
 TEST_F(CloudServerTest, LargeAnswerWithinTheLimitIsRead) {
     ASSERT_TRUE(SelectScenario("large-ok"));
     CloudInitInfo info;
