@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs one command against a fresh local cloud server on a free port.
 
-    run_with_server.py [--scenario NAME] [--timeout S] -- COMMAND [ARGS...]
+    run_with_server.py [--scenario NAME] [--timeout S] [--port N] -- COMMAND [ARGS...]
 
 The server listens on 127.0.0.1; its port is given to the command in
 TONFEL_CLOUD_PORT. Proxy variables are removed so that the client connects
@@ -23,13 +23,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--scenario", default="no-update")
     parser.add_argument("--timeout", type=float, default=280.0)
+    parser.add_argument("--port", type=int, default=0, help="fixed port (0: a free one)")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
     if not command:
         parser.error("no command given")
 
-    server = cloud_server.start(0, args.scenario, args.timeout + 10)
+    server = cloud_server.start(args.port, args.scenario, args.timeout + 10)
     env = dict(os.environ)
     for name in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
         env.pop(name, None)
