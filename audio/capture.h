@@ -1,0 +1,52 @@
+// Audio endpoints and the capture thread: WASAPI in shared mode, loopback for
+// playback endpoints, every frame mixed to mono and handed to the analyser.
+// Everything here except CaptureThread runs on the UI thread.
+#pragma once
+
+#include <windows.h>
+#include <mmreg.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "audio/device_entry.h"
+#include "audio/sample_mixing.h"
+
+// Set while the capture thread may run; cleared to stop it (sequentially consistent).
+extern std::atomic<bool> CaptureRunning;
+// The one capture thread; joined before another starts and at exit.
+extern std::thread CaptureThreadObject;
+
+// Active playback endpoints, then active recording endpoints; unreadable
+// ones are left out. Empty when the enumerator cannot be created.
+DeviceList EnumerateAudioDevices();
+
+// Id of the default endpoint of a flow (0 playback, 1 recording) for the
+// multimedia role; empty when there is none or a call fails.
+std::wstring GetDefaultDeviceId(int flow);
+
+// Stops and joins the running capture, then starts one on the listed endpoint
+// with that id and stores the id into AppSettings::sourceId. An id that is not
+// in AudioDeviceList leaves nothing captured and the settings unchanged.
+void SelectCaptureDevice(const std::wstring& id);
+
+// Switches to the default source (see ApplyDefaultSource). When there is no
+// default endpoint in the list, the running capture keeps running.
+void UseDefaultDevice();
+
+// Kills RenderTimer, asks the capture thread to stop without waiting and
+// hides the main window. The thread is joined at exit.
+void HideAndStopCapture(HWND mainWindow);
+
+// The capture thread's body, in a multithreaded COM apartment of its own.
+// Ends by itself when the endpoint cannot be opened or is lost.
+void CaptureThread(DeviceEntry entry);
+
+// The reading fields of a WAVEFORMATEX (with its extensible subformat when
+// cbSize covers it).
+SampleFormat SampleFormatFromWave(const WAVEFORMATEX* format);
+
+// One sample of a captured buffer, as the pure ReadSample reads it.
+float ReadSample(const BYTE* data, UINT32 frame, UINT32 channel, const WAVEFORMATEX* format);

@@ -1,0 +1,329 @@
+// Capture against the real endpoints of the test machine (under Wine:
+// PulseAudio with a null sink whose monitor is the default recording
+// endpoint). The tone is rendered by the test itself, through WASAPI shared
+// mode on the default playback endpoint, while the capture thread reads the
+// recording endpoint. Serial: the tone goes into the one shared sink.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+#include <pthread.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "app/startup.h"
+#include "audio/capture.h"
+#include "audio/source_selection.h"
+#include "audio/spectrum_analyser.h"
+#include "core/app_settings.h"
+#include "core/com_ptr.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+using testing_support::WaitFor;
+
+constexpr int kToneBand = 52;  // 25 * 800^(52/96) = 934 Hz .. 1002 Hz
+
+class ComEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    void TearDown() override {
+        StopCapture();
+        CoUninitialize();
+    }
+    static void StopCapture() {
+        CaptureRunning = false;
+        if (CaptureThreadObject.joinable()) CaptureThreadObject.join();
+    }
+};
+::testing::Environment* const kComEnvironment = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
+
+// Plays a sine into one playback endpoint until stopped.
+class ToneRenderer {
+public:
+    ~ToneRenderer() { Stop(); }
+    bool Start(const std::wstring& endpointId, double frequency, float amplitude) {
+        running_ = true;
+        started_ = false;
+        failed_ = false;
+        thread_ = std::thread([=] { Run(endpointId, frequency, amplitude); });
+        WaitFor([&] { return started_.load() || failed_.load(); }, 5000);
+        return started_.load();
+    }
+    void Stop() {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void Run(const std::wstring& endpointId, double frequency, float amplitude) {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        Play(endpointId, frequency, amplitude);
+        failed_ = !started_;
+        CoUninitialize();
+    }
+    void Play(const std::wstring& endpointId, double frequency, float amplitude) {
+        ComPtr<IMMDeviceEnumerator> enumerator;
+        if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                                    enumerator.put_void())))
+            return;
+        ComPtr<IMMDevice> device;
+        if (FAILED(enumerator->GetDevice(endpointId.c_str(), device.put()))) return;
+        ComPtr<IAudioClient> client;
+        if (FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client.put_void()))) return;
+        WAVEFORMATEX* mix = nullptr;
+        if (FAILED(client->GetMixFormat(&mix))) return;
+        const SampleFormat format = SampleFormatFromWave(mix);
+        const HRESULT init = client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, 1000000, 0, mix, nullptr);
+        CoTaskMemFree(mix);
+        if (FAILED(init)) return;
+        if (!IsFloatFormat(format) && format.bitsPerSample != 16) return;
+        UINT32 bufferFrames = 0;
+        if (FAILED(client->GetBufferSize(&bufferFrames))) return;
+        ComPtr<IAudioRenderClient> render;
+        if (FAILED(client->GetService(__uuidof(IAudioRenderClient), render.put_void()))) return;
+
+        std::uint64_t frame = 0;
+        auto fill = [&](UINT32 frames) {
+            BYTE* data = nullptr;
+            if (frames == 0 || FAILED(render->GetBuffer(frames, &data))) return;
+            for (UINT32 f = 0; f < frames; ++f, ++frame) {
+                const double s = amplitude * std::sin(2.0 * 3.14159265358979323846 * frequency *
+                                                      static_cast<double>(frame) / format.samplesPerSec);
+                for (unsigned c = 0; c < format.channels; ++c) {
+                    const std::size_t at = (static_cast<std::size_t>(f) * format.channels + c);
+                    if (IsFloatFormat(format)) {
+                        const float v = static_cast<float>(s);
+                        std::memcpy(data + at * 4, &v, 4);
+                    } else {
+                        const auto v = static_cast<std::int16_t>(s * 32767.0);
+                        std::memcpy(data + at * 2, &v, 2);
+                    }
+                }
+            }
+            render->ReleaseBuffer(frames, 0);
+        };
+        fill(bufferFrames);
+        if (FAILED(client->Start())) return;
+        started_ = true;
+        while (running_) {
+            UINT32 padding = 0;
+            if (FAILED(client->GetCurrentPadding(&padding))) break;
+            fill(bufferFrames - padding);
+            Sleep(5);
+        }
+        client->Stop();
+    }
+
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> started_{false};
+    std::atomic<bool> failed_{false};
+};
+
+BandBytes Levels() {
+    std::lock_guard<std::mutex> lock(BandMutex);
+    return BandLevels;
+}
+
+bool ToneBandLeads() {
+    const BandBytes levels = Levels();
+    for (int b = 0; b < kBandCount; ++b)
+        if (b != kToneBand && levels[b] >= levels[kToneBand]) return false;
+    return levels[kToneBand] > 40;
+}
+
+int MaxLevel() {
+    const BandBytes levels = Levels();
+    return *std::max_element(levels.begin(), levels.end());
+}
+
+// A handle of the current capture thread that outlives its join.
+HANDLE CaptureThreadHandle() {
+    if (!CaptureThreadObject.joinable()) return nullptr;
+    HANDLE source = static_cast<HANDLE>(pthread_gethandle(CaptureThreadObject.native_handle()));
+    HANDLE copy = nullptr;
+    if (!source || !DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
+        return nullptr;
+    return copy;
+}
+
+bool Ended(HANDLE thread, DWORD waitMs = 0) { return WaitForSingleObject(thread, waitMs) == WAIT_OBJECT_0; }
+
+std::set<DWORD> ProcessThreads() {
+    std::set<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return ids;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(entry.th32ThreadID);
+    CloseHandle(snapshot);
+    return ids;
+}
+
+class CaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ComEnvironment::StopCapture();
+        AudioDeviceList = EnumerateAudioDevices();
+        recordingId = GetDefaultDeviceId(1);
+        playbackId = GetDefaultDeviceId(0);
+        BandLevels.fill(0);
+        AnalyserSensitivity = 70;
+        AnalyserSmoothing = 55;
+        GetSettings().sourceId.clear();
+        GetSettings().selectedSourceIndex = -1;
+    }
+    void TearDown() override { ComEnvironment::StopCapture(); }
+    std::wstring recordingId;
+    std::wstring playbackId;
+};
+
+TEST_F(CaptureTest, EnumeratesNamedEndpointsPlaybackFirst) {
+    const DeviceList& list = AudioDeviceList;
+    ASSERT_FALSE(list.empty());
+    const auto firstRecording =
+        std::find_if(list.begin(), list.end(), [](const DeviceEntry& e) { return !e.playback; });
+    ASSERT_NE(list.begin(), firstRecording) << "no playback endpoint";
+    ASSERT_NE(list.end(), firstRecording) << "no recording endpoint";
+    EXPECT_TRUE(std::none_of(firstRecording, list.end(), [](const DeviceEntry& e) { return e.playback; }));
+    std::set<std::wstring> ids;
+    for (const DeviceEntry& e : list) {
+        EXPECT_FALSE(e.id.empty());
+        EXPECT_FALSE(e.name.empty());
+        ids.insert(e.id);
+    }
+    EXPECT_EQ(list.size(), ids.size());
+
+    // The defaults are listed, each in its own flow.
+    const int playback = FindDeviceIndex(list, playbackId);
+    const int recording = FindDeviceIndex(list, recordingId);
+    ASSERT_GE(playback, 0);
+    ASSERT_GE(recording, 0);
+    EXPECT_TRUE(list[playback].playback);
+    EXPECT_FALSE(list[recording].playback);
+    EXPECT_EQ(L"", GetDefaultDeviceId(2));
+    EXPECT_EQ(L"", GetDefaultDeviceId(-1));
+}
+
+TEST_F(CaptureTest, RecordingEndpointFollowsToneAndFallsBackAfterIt) {
+    ASSERT_GE(FindDeviceIndex(AudioDeviceList, recordingId), 0);
+    ToneRenderer tone;
+    ASSERT_TRUE(tone.Start(playbackId, 1000.0, 0.1f));
+
+    SelectCaptureDevice(recordingId);
+    EXPECT_EQ(recordingId, GetSettings().sourceId);
+    EXPECT_TRUE(CaptureRunning.load());
+    EXPECT_TRUE(WaitFor(ToneBandLeads, 1000)) << "band " << kToneBand << " level " << int(Levels()[kToneBand]);
+    // Stays in front while the tone lasts.
+    Sleep(300);
+    EXPECT_GT(Levels()[kToneBand], 100);
+    EXPECT_TRUE(ToneBandLeads());
+    {
+        std::lock_guard<std::mutex> lock(WaveformMutex);
+        ASSERT_GT(WaveformSamples.size(), kAnalysisSize);
+        double sum = 0.0;
+        for (float v : WaveformSamples) sum += static_cast<double>(v) * v;
+        EXPECT_NEAR(0.1 / std::sqrt(2.0), std::sqrt(sum / WaveformSamples.size()), 0.02);
+    }
+
+    tone.Stop();
+    EXPECT_TRUE(WaitFor([] { return MaxLevel() == 0; }, 2000)) << "max level " << MaxLevel();
+}
+
+TEST_F(CaptureTest, SwitchingSourceJoinsTheOldThread) {
+    const std::set<DWORD> before = ProcessThreads();
+    SelectCaptureDevice(recordingId);
+    HANDLE first = CaptureThreadHandle();
+    ASSERT_NE(nullptr, first);
+    Sleep(200);
+    EXPECT_FALSE(Ended(first)) << "capture of the recording endpoint ended by itself";
+
+    // Settle: Core Audio may start helper threads of its own on first use.
+    SelectCaptureDevice(recordingId);
+    EXPECT_TRUE(Ended(first)) << "old thread still running after the switch";
+    CloseHandle(first);
+    Sleep(200);
+    const std::size_t settled = ProcessThreads().size();
+
+    for (int i = 0; i < 10; ++i) {
+        HANDLE old = CaptureThreadHandle();
+        ASSERT_NE(nullptr, old);
+        SelectCaptureDevice(recordingId);
+        EXPECT_TRUE(Ended(old)) << "switch " << i;
+        CloseHandle(old);
+        EXPECT_TRUE(CaptureThreadObject.joinable());
+    }
+    Sleep(200);
+    EXPECT_EQ(settled, ProcessThreads().size()) << "threads left behind by switching";
+    EXPECT_GE(settled, before.size() + 1);
+
+    // An id that is not listed stops the capture and changes no setting.
+    HANDLE last = CaptureThreadHandle();
+    GetSettings().selectedSourceIndex = 4;
+    SelectCaptureDevice(L"{0.0.1.00000000}.{missing}");
+    EXPECT_TRUE(Ended(last));
+    CloseHandle(last);
+    EXPECT_FALSE(CaptureThreadObject.joinable());
+    EXPECT_FALSE(CaptureRunning.load());
+    EXPECT_EQ(recordingId, GetSettings().sourceId);
+    EXPECT_EQ(4, GetSettings().selectedSourceIndex);
+}
+
+// Wine opens loopback streams but gives them no capture client, so the
+// thread's set-up fails: it must end by itself, with CaptureRunning still set,
+// and the next selection must still work.
+TEST_F(CaptureTest, DefaultSourceIsThePlaybackEndpoint) {
+    const int expected = FindDeviceIndex(AudioDeviceList, playbackId);
+    ASSERT_GE(expected, 0);
+    GetSettings().sourceId = L"{something}";
+    UseDefaultDevice();
+    EXPECT_EQ(expected, GetSettings().selectedSourceIndex);
+    EXPECT_EQ(playbackId, GetSettings().sourceId);
+    HANDLE loopback = CaptureThreadHandle();
+    ASSERT_NE(nullptr, loopback);
+    const bool endedBySelf = Ended(loopback, 3000);
+    CloseHandle(loopback);
+    if (endedBySelf) {
+        EXPECT_TRUE(CaptureRunning.load());
+    }
+
+    SelectCaptureDevice(recordingId);
+    EXPECT_EQ(recordingId, GetSettings().sourceId);
+    HANDLE recording = CaptureThreadHandle();
+    Sleep(200);
+    EXPECT_FALSE(Ended(recording));
+    CloseHandle(recording);
+}
+
+TEST_F(CaptureTest, HideAndStopCaptureStopsTimerAndThread) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"main", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, window);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    ASSERT_NE(0u, SetTimer(window, kRenderTimer, kRenderTimerMs, nullptr));
+    SelectCaptureDevice(recordingId);
+    HANDLE thread = CaptureThreadHandle();
+
+    HideAndStopCapture(window);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_FALSE(KillTimer(window, kRenderTimer)) << "timer still set";
+    EXPECT_FALSE(CaptureRunning.load());
+    EXPECT_TRUE(Ended(thread, 2000));
+    CloseHandle(thread);
+    EXPECT_TRUE(CaptureThreadObject.joinable());  // joined at exit, not here
+    CaptureThreadObject.join();
+    DestroyWindow(window);
+}
+
+}  // namespace
