@@ -74,13 +74,26 @@ _tonfel_start_wine() {
   "$TONFEL_WINESERVER" -p </dev/null >/dev/null 2>&1
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$TONFEL_WINE64" wineboot -i >"$TONFEL_ENV_DIR/wineboot.log" 2>&1
-    cat >"$TONFEL_ENV_DIR/headless.reg" <<'REG'
+    # The user folders are links into $HOME: make them real folders of this prefix.
+    local d
+    for d in "$WINEPREFIX"/drive_c/users/*/*; do
+      if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi
+    done
+  fi
+  # Fonts with Chinese glyphs for DirectWrite and for the system's own dialogs,
+  # no window manager hand-off, no crash dialog, Windows 10. Imported again
+  # whenever this text changes.
+  cat >"$TONFEL_ENV_DIR/headless.reg.new" <<'REG'
 Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
 "Microsoft YaHei UI"="WenQuanYi Micro Hei"
 "Segoe UI Symbol"="WenQuanYi Micro Hei"
 "Segoe UI"="WenQuanYi Micro Hei"
+"Tahoma"="WenQuanYi Micro Hei"
+"MS Shell Dlg"="WenQuanYi Micro Hei"
+"MS Shell Dlg 2"="WenQuanYi Micro Hei"
+"SimSun"="WenQuanYi Micro Hei"
 
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
 "Managed"="N"
@@ -91,12 +104,9 @@ Windows Registry Editor Version 5.00
 [HKEY_CURRENT_USER\Software\Wine]
 "Version"="win10"
 REG
-    "$TONFEL_WINE64" regedit /S "$(printf 'Z:%s' "$TONFEL_ENV_DIR/headless.reg" | tr / '\\')" >/dev/null 2>&1
-    # The user folders are links into $HOME: make them real folders of this prefix.
-    local d
-    for d in "$WINEPREFIX"/drive_c/users/*/*; do
-      if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi
-    done
+  if ! cmp -s "$TONFEL_ENV_DIR/headless.reg.new" "$WINEPREFIX/.tonfel-headless.reg"; then
+    "$TONFEL_WINE64" regedit /S "$(printf 'Z:%s' "$TONFEL_ENV_DIR/headless.reg.new" | tr / '\\')" >/dev/null 2>&1
+    cp "$TONFEL_ENV_DIR/headless.reg.new" "$WINEPREFIX/.tonfel-headless.reg"
   fi
   # Start Wine's services now, with no pipe of ours: started later by a test
   # they would inherit its output and hold the test runner until they end.
