@@ -61,10 +61,41 @@ void AppendMonoFrames(std::vector<float>& out, const std::uint8_t* data, std::ui
     const std::size_t first = out.size();
     out.resize(first + frames);
     float* dest = out.data() + first;
+    // The format is resolved once; each reader returns what ReadSample does.
+    // Summing from 0 channel by channel keeps ReadSample's order and bits.
     const float count = static_cast<float>(channels);
-    for (std::uint32_t f = 0; f < frames; ++f) {
-        float sum = 0.0f;
-        for (unsigned c = 0; c < channels; ++c) sum += ReadSample(data, f, c, format);
-        dest[f] = sum / count;
+    const std::size_t step = static_cast<std::size_t>(channels) * bytes;
+    auto mix = [&](auto read) {
+        const std::uint8_t* frame = data;
+        for (std::uint32_t f = 0; f < frames; ++f, frame += step) {
+            float sum = 0.0f;
+            for (unsigned c = 0; c < channels; ++c) sum += read(frame + c * bytes);
+            dest[f] = sum / count;
+        }
+    };
+    if (IsFloatFormat(format)) {
+        mix([](const std::uint8_t* p) {
+            float v;
+            std::memcpy(&v, p, 4);
+            return v - v == 0.0f ? v : 0.0f;  // NaN and infinities as 0
+        });
+    } else if (bytes == 2) {
+        mix([](const std::uint8_t* p) {
+            std::int16_t v;
+            std::memcpy(&v, p, 2);
+            return static_cast<float>(v) / 32768.0f;
+        });
+    } else if (bytes == 4) {
+        mix([](const std::uint8_t* p) {
+            std::int32_t v;
+            std::memcpy(&v, p, 4);
+            return static_cast<float>(v) / 2147483648.0f;
+        });
+    } else {
+        mix([](const std::uint8_t* p) {
+            std::int32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
+            if (v & 0x800000) v -= 0x1000000;
+            return static_cast<float>(v) / 8388608.0f;
+        });
     }
 }

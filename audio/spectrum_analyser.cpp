@@ -260,7 +260,10 @@ bool ComputeRawBands(const float* samples, std::size_t count, double sampleRate,
     }
 
     double magnitude[kHalfN + 1];
-    for (int k = 1; k <= bins.top; ++k) magnitude[k] = std::abs(std::complex<double>(re[k], im[k]));
+    // |X| as sqrt(re^2 + im^2): the spectrum never comes near overflow (at
+    // most 4096 * FLT_MAX before squaring), and unlike hypot() the cost does
+    // not depend on the data.
+    for (int k = 1; k <= bins.top; ++k) magnitude[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
 
     for (int i = 0; i < kBandCount; ++i) {
         const int lo = bins.lo[i];
@@ -296,7 +299,10 @@ void AnalyseSpectrum(const std::vector<float>& samples, double sampleRate) {
     // previous block's storage so that a steady stream allocates nothing.
     thread_local std::vector<float> spare;
     spare.resize(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) spare[i] = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const float v = samples[i];
+        spare[i] = v - v == 0.0f ? v : 0.0f;  // NaN and infinities as 0, vectorised
+    }
 
     std::lock_guard<std::mutex> bands(BandMutex);
     SmoothBands(BandLevels, raw, smoothing);

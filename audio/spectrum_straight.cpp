@@ -62,7 +62,7 @@ bool ComputeRawBandsStraight(const float* samples, std::size_t count, double sam
         double avg = 0.0;
         if (lo <= hi) {
             double sum = 0.0;
-            for (std::uint64_t k = lo; k <= hi; ++k) sum += std::abs(x[k]);
+            for (std::uint64_t k = lo; k <= hi; ++k) sum += std::sqrt(std::norm(x[k]));
             avg = sum / static_cast<double>(hi - lo + 1) / 4096.0;
         }
         double value = 255.0 * std::pow(avg * 128.0 * sensitivity / 100.0, 0.7);

@@ -1,5 +1,6 @@
 // A plain, step-by-step form of the band analysis: std::complex arithmetic,
-// the window weight computed per sample, the twiddle advanced per butterfly.
+// the window weight computed per sample, the twiddle advanced per butterfly,
+// |X| as sqrt(norm(X)).
 // Kept to check ComputeRawBands against (tests) and to measure it by (bench);
 // the program does not use it. Pure: no Windows header.
 #pragma once
