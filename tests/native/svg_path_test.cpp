@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -116,6 +118,40 @@ TEST(SvgPathData, NanArcFlagCountsAsSet) {
     ASSERT_EQ(ops.size(), 3u);
     EXPECT_TRUE(ops[1].largeArc);
     EXPECT_TRUE(ops[1].clockwise);
+}
+
+// Whatever the input, the operations form whole figures: a begin, segments,
+// one end; nothing outside a figure.
+TEST(SvgPathData, RandomInputGivesWellFormedFigures) {
+    const char alphabet[] = "MmLlHhVvCcSsAaZzQqTt0123456789..--+eE,,    \t\nxn#";
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string data;
+        const int length = static_cast<int>(next() % 60);
+        for (int i = 0; i < length; ++i) data += alphabet[next() % (sizeof alphabet - 1)];
+        const SvgPathOps ops = Parse(data);
+        bool open = false;
+        for (const SvgPathOp& op : ops) {
+            if (op.kind == SvgOpKind::BeginFigure) {
+                ASSERT_FALSE(open) << data;
+                open = true;
+            } else if (op.kind == SvgOpKind::EndFigureOpen || op.kind == SvgOpKind::EndFigureClosed) {
+                ASSERT_TRUE(open) << data;
+                open = false;
+            } else {
+                ASSERT_TRUE(open) << data;
+            }
+        }
+        EXPECT_FALSE(open) << data;
+        // the document readers take the same text without trouble
+        float w = 0, h = 0;
+        ParseViewBoxSize(("viewBox=\"" + data).c_str(), w, h);
+        ExtractSvgPaths(("<path d=\"" + data).c_str());
+    }
 }
 
 TEST(SvgNumber, ReadsAndAdvancesOnlyOnSuccess) {
