@@ -27,8 +27,6 @@ std::thread CaptureThreadObject;
 
 namespace {
 
-constexpr wchar_t kUnnamedDevice[] = L"\u672A\u547D\u540D\u8BBE\u5907";  // "未命名设备"
-
 ComPtr<IMMDeviceEnumerator> CreateEnumerator() {
     ComPtr<IMMDeviceEnumerator> enumerator;
     if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
@@ -75,8 +73,8 @@ void AppendEndpoints(IMMDeviceEnumerator* enumerator, EDataFlow flow, bool playb
         if (FAILED(device->OpenPropertyStore(STGM_READ, properties.put()))) continue;
         PropVariantValue name;
         if (FAILED(properties->GetValue(PKEY_Device_FriendlyName, &name.value))) continue;
-        const bool hasText = name.value.vt == VT_LPWSTR && name.value.pwszVal && name.value.pwszVal[0];
-        out.push_back({id, hasText ? std::wstring(name.value.pwszVal) : std::wstring(kUnnamedDevice), playback});
+        const wchar_t* text = name.value.vt == VT_LPWSTR ? name.value.pwszVal : nullptr;
+        out.push_back({id, EndpointDisplayName(text), playback});
     }
 }
 

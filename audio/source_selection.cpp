@@ -4,6 +4,11 @@
 
 DeviceList AudioDeviceList;
 
+std::wstring EndpointDisplayName(const wchar_t* friendlyName) {
+    if (!friendlyName || !friendlyName[0]) return L"\u672A\u547D\u540D\u8BBE\u5907";  // "未命名设备"
+    return friendlyName;
+}
+
 int FindDeviceIndex(const DeviceList& list, const std::wstring& id) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].id == id) return static_cast<int>(i);

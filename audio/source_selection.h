@@ -8,6 +8,10 @@
 
 struct AppSettings;
 
+// The name an endpoint is listed under: its friendly name, or "未命名设备"
+// when the property has no text (null or empty).
+std::wstring EndpointDisplayName(const wchar_t* friendlyName);
+
 // Index of the first entry whose id equals id exactly, -1 when there is none.
 int FindDeviceIndex(const DeviceList& list, const std::wstring& id);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "audio/sample_mixing.h"
@@ -155,6 +156,37 @@ TEST(AppendMonoFrames, SilenceAndUnreadableFormatsAppendZeros) {
     std::vector<float> out;
     AppendMonoFrames(out, loud.data(), 2, padded, false);
     EXPECT_NE(0.0f, out[0]);
+}
+
+// The mix must be exactly the mean of ReadSample over the channels, for every
+// readable format, on arbitrary bytes (NaN and infinity patterns included).
+TEST(AppendMonoFrames, EqualsMeanOfReadSample) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<std::uint8_t> data(8 * 6 * 4 * 64);
+    for (std::uint8_t& b : data) b = static_cast<std::uint8_t>(byte(rng));
+    // A few exact NaN and infinity floats among the random ones.
+    const float special[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    std::memcpy(data.data() + 4, &special[0], 4);
+    std::memcpy(data.data() + 40, &special[1], 4);
+    const SampleFormat formats[] = {Format(kWaveFormatPcm, 1, 16),        Format(kWaveFormatPcm, 2, 16),
+                                    Format(kWaveFormatPcm, 6, 24),        Format(kWaveFormatPcm, 2, 32),
+                                    Format(kWaveFormatIeeeFloat, 2, 32),  Format(kWaveFormatIeeeFloat, 6, 32),
+                                    Extensible(2, 32, true),              Extensible(3, 24, false)};
+    for (const SampleFormat& f : formats) {
+        const std::uint32_t frames = static_cast<std::uint32_t>(data.size() / f.blockAlign);
+        std::vector<float> out;
+        AppendMonoFrames(out, data.data(), frames, f, false);
+        ASSERT_EQ(frames, out.size());
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            float sum = 0.0f;
+            for (unsigned c = 0; c < f.channels; ++c) sum += ReadSample(data.data(), i, c, f);
+            const float mean = sum / static_cast<float>(f.channels);
+            ASSERT_EQ(0, std::memcmp(&mean, &out[i], 4)) << "tag " << f.formatTag << " bits " << f.bitsPerSample
+                                                          << " channels " << f.channels << " frame " << i;
+            ASSERT_TRUE(std::isfinite(out[i]) || !IsFloatFormat(f));
+        }
+    }
 }
 
 }  // namespace

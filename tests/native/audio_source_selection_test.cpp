@@ -12,6 +12,13 @@ DeviceList Devices() {
             {L"{render-2}", L"Duplicate id", false}};
 }
 
+TEST(SourceSelection, EndpointWithoutNameIsListedAsUnnamed) {
+    const std::wstring unnamed = L"\u672A\u547D\u540D\u8BBE\u5907";  // "未命名设备"
+    EXPECT_EQ(unnamed, EndpointDisplayName(nullptr));
+    EXPECT_EQ(unnamed, EndpointDisplayName(L""));
+    EXPECT_EQ(L"Speakers (USB)", EndpointDisplayName(L"Speakers (USB)"));
+}
+
 TEST(SourceSelection, FindsFirstExactMatch) {
     const DeviceList list = Devices();
     EXPECT_EQ(0, FindDeviceIndex(list, L"{render-1}"));
