@@ -1,17 +1,50 @@
-// The main spectrum window's procedure and the operations around it.
+// The main spectrum window's procedure and the operations around it: start-up
+// continuation, tray icon, dragging, resizing, filling the work area, lock
+// mode, style stepping and shutdown. UI thread only.
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
-extern bool ExitRequested;     // shutdown was asked for; WM_DESTROY works only then
-extern bool StartupContinued;  // by the cloud answer or by the time-out
+#include <string>
+
+#include "cloud/cloud_info.h"
+
+extern bool DraggingWindow;      // a left-button drag moves the window
+extern bool ResizingWindow;      // a left-button drag on the grip resizes it
+extern POINT DragGrabOffset;     // cursor minus window top-left at the start of a drag
+extern SIZE ResizeStartSize;     // outer size at the start of a resize
+extern POINT ResizeStartCursor;  // screen cursor at the start of a resize
+extern bool FillingWorkArea;     // the window fills its monitor's work area; not persisted
+extern RECT RestoreRect;         // the window rectangle from before the fill
+extern bool ExitRequested;       // shutdown was asked for; WM_DESTROY works only then
+extern bool StartupContinued;    // by the cloud answer or by the time-out
+extern NOTIFYICONDATAW TrayIconData;
+
+constexpr int kResizeGripSize = 28;
+constexpr int kMinWindowWidth = 360;
+constexpr int kMinWindowHeight = 180;
+
+// Opens the update window for a newer version; set by the code that brings
+// the update window. While it is not set, start-up simply continues.
+using UpdateWindowOpener = void (*)(HINSTANCE instance, const CloudInitInfo& info, const std::wstring& version,
+                                    void (*exitRequest)());
+extern UpdateWindowOpener OpenUpdateWindow;
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The second half of start-up, run exactly once.
 void ContinueStartup(HWND mainWindow);
 
-// The always-on-top z-order; with show, the window is shown as well.
+void AddTrayIcon(HINSTANCE instance);
+
+// Locks or unlocks the window against moving, resizing, filling and stepping.
+void SetLockMode(bool locked);
+
+// Steps the style by -1 or +1 in the arrow order, with its default palette.
+void StepStyle(int delta);
+
+// The always-on-top z-order; with show, the window is shown and painted too.
 void ApplyTopmost(bool show);
 
 // Posts WM_EXIT_REQUEST to the main window.

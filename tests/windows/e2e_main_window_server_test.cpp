@@ -1,0 +1,236 @@
+// The real program against the local cloud server ("no update"), capturing the
+// recording endpoint that carries the null sink while this test plays a 1 kHz
+// tone into it: the window shows where it was saved with its tray icon, the
+// spectrum shows the tone, keys, drags and resizes reach config.ini, the lock
+// stops them, and the exit request ends the program cleanly.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <vector>
+
+#include "audio/capture.h"
+#include "core/window_messages.h"
+#include "render/spectrum_levels.h"
+#include "support/tone_renderer.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr int kToneBand = 52;  // holds 1 kHz
+
+HWND FindMainWindow() { return FindWindowW(L"TonfelSpectrumWindow", nullptr); }
+
+// Asks the notification area to change the program's icon, which works only
+// while the icon exists. Wine's stand-alone tray refuses that across
+// processes; there the tray window itself tells, shown only while it holds an
+// icon.
+bool TrayIconExists(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = 1;
+    data.uFlags = NIF_TIP;
+    lstrcpynW(data.szTip, L"Tonfel频谱", ARRAYSIZE(data.szTip));
+    if (Shell_NotifyIconW(NIM_MODIFY, &data)) return true;
+    HWND tray = FindWindowW(nullptr, L"Wine System Tray");
+    return tray && IsWindowVisible(tray);
+}
+
+// The screen under the window, as 32-bit pixels, top row first.
+std::vector<DWORD> GrabWindowPixels(HWND window, int& width, int& height) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+    std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    std::memcpy(pixels.data(), bits, pixels.size() * 4);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+bool Bright(DWORD p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 200; }
+
+// The column whose lit pixels reach highest, as a fraction of the width; -1 when nothing is lit.
+double TallestColumn(HWND window) {
+    int w = 0, h = 0;
+    const std::vector<DWORD> px = GrabWindowPixels(window, w, h);
+    int bestX = -1, bestTop = h;
+    // Leave out the overlays: arrows at the sides, the grip in the corner, the banner on top.
+    for (int x = 48; x < w - 48; ++x)
+        for (int y = 40; y < h - 30; ++y)
+            if (Bright(px[static_cast<size_t>(y) * w + x])) {
+                if (y < bestTop) bestTop = y, bestX = x;
+                break;
+            }
+    return bestX < 0 ? -1.0 : static_cast<double>(bestX) / w;
+}
+
+std::wstring IniValue(const std::wstring& ini, const wchar_t* section, const wchar_t* key) {
+    wchar_t buffer[512];
+    const DWORD n = GetPrivateProfileStringW(section, key, L"", buffer, 512, ini.c_str());
+    return std::wstring(buffer, n);
+}
+
+class MainWindowEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t port[16];
+        if (!GetEnvironmentVariableW(L"TONFEL_CLOUD_PORT", port, 16)) GTEST_SKIP() << "no local cloud server";
+        ASSERT_FALSE(ProgramPath().empty());
+        ASSERT_EQ(FindMainWindow(), nullptr) << "an instance is already running";
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        SetEnvironmentVariableW(L"APPDATA", appData.path().c_str());
+        const std::wstring maker = appData.path() + L"\\orvek";
+        CreateDirectoryW(maker.c_str(), nullptr);
+        CreateDirectoryW((maker + L"\\Tonfel频谱").c_str(), nullptr);
+        ini = maker + L"\\Tonfel频谱\\config.ini";
+        recordingId = GetDefaultDeviceId(1);
+        playbackId = GetDefaultDeviceId(0);
+        ASSERT_FALSE(recordingId.empty());
+        ASSERT_FALSE(playbackId.empty());
+        WritePrivateProfileStringW(L"Audio", L"SourceId", recordingId.c_str(), ini.c_str());
+        WritePrivateProfileStringW(L"Window", L"X", L"100", ini.c_str());
+        WritePrivateProfileStringW(L"Window", L"Y", L"80", ini.c_str());
+        WritePrivateProfileStringW(L"Window", L"Width", L"760", ini.c_str());
+        WritePrivateProfileStringW(L"Window", L"Height", L"360", ini.c_str());
+    }
+    void TearDown() override {
+        if (program.hProcess) {
+            if (HWND w = FindMainWindow()) PostMessageW(w, WM_EXIT_REQUEST, 0, 0);
+            if (WaitForSingleObject(program.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(program.hProcess, 1);
+            CloseProcess(program);
+        }
+        tone.Stop();
+        CoUninitialize();
+    }
+
+    // Starts the program and waits until start-up has shown the window.
+    HWND Start() {
+        program = StartProcess(ProgramPath());
+        HWND window = nullptr;
+        WaitFor([&] { return (window = FindMainWindow()) != nullptr && IsWindowVisible(window); }, 10000);
+        return window;
+    }
+    void ExitAndWait(HWND window, DWORD& code) {
+        PostMessageW(window, WM_EXIT_REQUEST, 0, 0);
+        ASSERT_EQ(WaitForSingleObject(program.hProcess, 10000), WAIT_OBJECT_0);
+        GetExitCodeProcess(program.hProcess, &code);
+        CloseProcess(program);
+    }
+    // A left-button drag from a client point by (dx, dy), with the real cursor.
+    void Drag(HWND window, int x, int y, int dx, int dy) {
+        POINT p{x, y};
+        ClientToScreen(window, &p);
+        SetCursorPos(p.x, p.y);
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        Sleep(150);
+        SetCursorPos(p.x + dx, p.y + dy);
+        PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y + dy));
+        Sleep(150);
+        PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + dy));
+        Sleep(300);
+    }
+
+    ScratchDir appData{L"e2e-main"};
+    std::wstring ini, recordingId, playbackId;
+    PROCESS_INFORMATION program{};
+    ToneRenderer tone;
+};
+
+TEST_F(MainWindowEndToEnd, ShowsTheToneAndTakesInput) {
+    ASSERT_TRUE(tone.Start(playbackId, 1000.0, 0.3f));
+    HWND window = Start();
+    ASSERT_NE(window, nullptr) << "the window did not appear";
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 80);
+    EXPECT_EQ(r.right - r.left, 760);
+    EXPECT_TRUE(WaitFor([&] { return TrayIconExists(window); }, 3000));
+    // Start-up stored the captured source.
+    EXPECT_EQ(IniValue(ini, L"Audio", L"SourceId"), recordingId);
+
+    // The tallest bar is the one that holds the tone's band.
+    const BarLayout layout = ComputeBarLayout(760, 34, 7);
+    int toneBar = 0;
+    for (unsigned i = 0; i < layout.count; ++i)
+        if (kBandCount * i / layout.count <= kToneBand && kToneBand < kBandCount * (i + 1) / layout.count)
+            toneBar = static_cast<int>(i);
+    const double expected = (toneBar + 0.5) / layout.count;
+    SetCursorPos(2, 790);  // away from the window: no arrows over the bars
+    double tallest = -1;
+    const bool found = WaitFor([&] {
+        tallest = TallestColumn(window);
+        return tallest >= 0 && std::abs(tallest - expected) < 1.0 / layout.count;
+    }, 5000);
+    EXPECT_TRUE(found) << "tallest column at " << tallest << ", tone bar centre at " << expected;
+
+    // Frames keep coming: the picture changes while the tone stops.
+    tone.Stop();
+    EXPECT_TRUE(WaitFor([&] { return TallestColumn(window) < 0 || std::abs(TallestColumn(window) - expected) >= 1.0 / layout.count; }, 5000))
+        << "the bars did not fall after the tone stopped";
+
+    // Arrow key: the next style is stored.
+    PostMessageW(window, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Spectrum", L"StyleId") == L"1"; }, 3000));
+
+    // Drag moves the window; the grip resizes it; both are stored.
+    Drag(window, 300, 150, 50, 30);
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 150);
+    EXPECT_EQ(r.top, 110);
+    EXPECT_EQ(IniValue(ini, L"Window", L"X"), L"150");
+    EXPECT_EQ(IniValue(ini, L"Window", L"Y"), L"110");
+    Drag(window, 760 - 5, 360 - 5, 40, 20);
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 150);
+    EXPECT_EQ(r.right - r.left, 800);
+    EXPECT_EQ(r.bottom - r.top, 380);
+    EXPECT_EQ(IniValue(ini, L"Window", L"Width"), L"800");
+    EXPECT_EQ(IniValue(ini, L"Window", L"Height"), L"380");
+
+    DWORD code = 1;
+    ExitAndWait(window, code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(WaitFor([&] { return !TrayIconExists(window); }, 3000));
+}
+
+TEST_F(MainWindowEndToEnd, LockStopsMovingAndStepping) {
+    WritePrivateProfileStringW(L"Behavior", L"LockedSpectrumWindow", L"1", ini.c_str());
+    WritePrivateProfileStringW(L"Spectrum", L"StyleId", L"5", ini.c_str());
+    HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_KEYDOWN, VK_RIGHT, 0);
+    Drag(window, 300, 150, 50, 30);
+    Drag(window, 760 - 5, 360 - 5, 40, 20);
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 80);
+    EXPECT_EQ(r.right - r.left, 760);
+    DWORD code = 1;
+    ExitAndWait(window, code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(IniValue(ini, L"Spectrum", L"StyleId"), L"5");
+}
+
+}  // namespace
