@@ -43,9 +43,6 @@ SvgIcon MenuExitIcon(kMenuExitIconSvg, true);
 
 MenuWindowOpeners MenuOpeners;
 
-// Declared in app/main_window.h once the main window provides it.
-void SetLockMode(bool locked);
-
 namespace {
 
 SvgIcon* const kRowIcons[kMenuRowCount] = {&MenuSettingsIcon, &MenuLockIcon,  &MenuToolsIcon, &MenuHelpIcon,

@@ -1,0 +1,157 @@
+// The popup menu in the real program: a right click on the spectrum window
+// opens it, its lock row locks the window (saved in config.ini), and its exit
+// row ends the program with the tray icon removed.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "app/menu_layout.h"
+#include "core/window_messages.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+using namespace testing_support;
+
+HWND FindMainWindow() { return FindWindowW(L"TonfelSpectrumWindow", nullptr); }
+
+// The start-up query has no server in the test build: its failure box is
+// confirmed as a user would, so start-up continues.
+class CloudFailureConfirmer {
+public:
+    CloudFailureConfirmer()
+        : thread_([this] {
+              while (!stop_) {
+                  if (HWND box = FindWindowW(L"#32770", L"云端更新检查"))
+                      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                  Sleep(50);
+              }
+          }) {}
+    ~CloudFailureConfirmer() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+void SendMouse(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}
+
+// Whether the notification area holds the main window's icon (id 1): a
+// modification of an icon succeeds only while the icon exists.
+bool TrayIconPresent(HWND mainWindow) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = mainWindow;
+    data.uID = 1;
+    data.uFlags = NIF_TIP;
+    lstrcpyW(data.szTip, L"probe");
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+class MenuInProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(ProgramPath().empty()) << "TONFEL_EXE is not set";
+        ASSERT_EQ(FindMainWindow(), nullptr) << "an instance is already running";
+        SetEnvironmentVariableW(L"APPDATA", appData.path().c_str());
+    }
+    void TearDown() override {
+        if (program.hProcess) {
+            if (HWND w = FindMainWindow()) PostMessageW(w, WM_EXIT_REQUEST, 0, 0);
+            if (WaitForSingleObject(program.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(program.hProcess, 1);
+            CloseProcess(program);
+        }
+    }
+
+    // Starts the program and waits until start-up has shown the window.
+    HWND Start() {
+        program = StartProcess(ProgramPath());
+        EXPECT_NE(program.hProcess, nullptr);
+        HWND window = nullptr;
+        WaitFor([&] { return (window = FindMainWindow()) != nullptr && IsWindowVisible(window); }, 20000);
+        return window && IsWindowVisible(window) ? window : nullptr;
+    }
+
+    // A real right click in the middle of the window; returns the menu.
+    HWND RightClick(HWND window) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMouse(MOUSEEVENTF_RIGHTDOWN);
+        SendMouse(MOUSEEVENTF_RIGHTUP);
+        HWND menu = nullptr;
+        // found once shown: the window exists a moment before it is shown
+        WaitFor([&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
+                5000);
+        return menu;
+    }
+
+    // Points at a row and clicks it through the menu's messages.
+    static void ClickRow(HWND menu, int row) {
+        const LPARAM point = MAKELPARAM(10 + 90, 10 + 40 + 40 * row + 20);
+        PostMessageW(menu, WM_MOUSEMOVE, 0, point);
+        PostMessageW(menu, WM_LBUTTONUP, 0, point);
+    }
+
+    std::wstring ConfigPath() const { return appData.path() + L"\\orvek\\Tonfel频谱\\config.ini"; }
+
+    ScratchDir appData{L"menu-exe-appdata"};
+    PROCESS_INFORMATION program{};
+};
+
+TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
+    CloudFailureConfirmer confirmer;
+    HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    // the program's icon is in the notification area
+    EXPECT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, 5000));
+
+    HWND menu = RightClick(window);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(IsWindowVisible(menu));
+    EXPECT_EQ(GetWindow(menu, GW_OWNER), window);
+    DWORD menuProcess = 0;
+    GetWindowThreadProcessId(menu, &menuProcess);
+    EXPECT_EQ(menuProcess, program.dwProcessId);
+    RECT r{};
+    GetWindowRect(menu, &r);
+    EXPECT_EQ(r.right - r.left, kMenuWindowWidth);
+    EXPECT_EQ(r.bottom - r.top, kMenuWindowHeight);
+
+    ClickRow(menu, kMenuRowLock);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(menu); }, 5000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return GetPrivateProfileIntW(L"Behavior", L"LockedSpectrumWindow", 0, ConfigPath().c_str()) == 1;
+        },
+        5000));
+
+    menu = RightClick(window);
+    ASSERT_NE(menu, nullptr);
+    ClickRow(menu, kMenuRowExit);
+    ASSERT_EQ(WaitForSingleObject(program.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(program.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseProcess(program);
+    // the lock stays saved, and the notification-area icon is gone with the
+    // program (Wine also drops icons of destroyed windows, so under Wine this
+    // shows less than on Windows)
+    EXPECT_EQ(GetPrivateProfileIntW(L"Behavior", L"LockedSpectrumWindow", 0, ConfigPath().c_str()), 1);
+    EXPECT_FALSE(TrayIconPresent(window));
+}
+
+}  // namespace
