@@ -1,5 +1,5 @@
 // The popup menu in the real program: a right click on the spectrum window
-// opens it, its lock row locks the window (saved in config.ini), and its exit
+// or the tray icon opens it, its lock row locks the window (saved in config.ini), and its exit
 // row ends the program with the tray icon removed.
 #include <windows.h>
 #include <shellapi.h>
@@ -139,8 +139,16 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
         },
         5000));
 
-    menu = RightClick(window);
-    ASSERT_NE(menu, nullptr);
+    // a right click on the tray icon opens it at the cursor
+    SetCursorPos(400, 300);
+    PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_RBUTTONUP);
+    menu = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
+        5000));
+    GetWindowRect(menu, &r);
+    EXPECT_EQ(r.left, 400 - 10);
+    EXPECT_EQ(r.top, 300 - 10);
     ClickRow(menu, kMenuRowExit);
     ASSERT_EQ(WaitForSingleObject(program.hProcess, 10000), WAIT_OBJECT_0);
     DWORD code = 1;
