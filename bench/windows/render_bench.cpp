@@ -1,0 +1,221 @@
+// Times RenderSpectrum per style at 760 x 360 beside a background-only frame
+// of the same run, checks that a hidden window renders nothing, and paints
+// many frames through the real window road while watching the GDI object count
+// and the process memory. Exit code 1 when handles or memory grow.
+//
+//   render_bench [--seconds N]   length of the leak run (default 600: ten minutes)
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "bench/windows/fixed_spectrum.h"
+#include "core/app_settings.h"
+#include "core/app_strings.h"
+#include "core/catalogue.h"
+#include "render/spectrum_renderer.h"
+
+namespace {
+
+constexpr int kW = 760;
+constexpr int kH = 360;
+
+double Now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Milliseconds per frame, the best of a few rounds to keep out Wine's hiccups.
+double TimeFrames(HDC dc, StyleRoutine routine, int frames) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const double start = Now();
+        for (int i = 0; i < frames; ++i) RenderSpectrumWith(dc, kW, kH, 1.0f + 0.016f * i, routine);
+        best = std::min(best, (Now() - start) * 1000.0 / frames);
+    }
+    return best;
+}
+
+std::string Utf8(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+struct Usage {
+    DWORD gdi = 0;               // GetGuiResources; Wine 8 answers 0
+    DWORD user = 0;
+    unsigned gdiProbe = 0;       // table slot of a new GDI object: climbs when handles leak
+    double memoryMb = 0.0;       // private bytes, or the Linux resident size under Wine
+};
+
+// Wine hands out freed GDI table slots again first, so a fresh object lands
+// in the same slot while nothing leaks.
+unsigned GdiProbe() {
+    const HGDIOBJ pen = CreatePen(PS_SOLID, 1, 0);
+    const unsigned slot = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pen) & 0xFFFF);
+    DeleteObject(pen);
+    return slot;
+}
+
+// Wine runs the program as a Linux process whose /proc is reachable on Z:.
+double LinuxResidentMb() {
+    FILE* f = _wfopen(L"Z:\\proc\\self\\status", L"r");
+    if (!f) return 0.0;
+    char line[256];
+    double kb = 0.0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
+    std::fclose(f);
+    return kb / 1024.0;
+}
+
+Usage CurrentUsage() {
+    Usage u;
+    u.gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    u.user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    u.gdiProbe = GdiProbe();
+    PROCESS_MEMORY_COUNTERS_EX pmc{};
+    pmc.cb = sizeof pmc;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc))
+        u.memoryMb = pmc.PrivateUsage / 1048576.0;
+    if (u.memoryMb == 0.0) u.memoryMb = LinuxResidentMb();
+    return u;
+}
+
+HWND MakeWindow(bool visible) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TonfelRenderBenchWindow";
+    RegisterClassExW(&wc);
+    const HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 20, 20, kW,
+                                        kH, nullptr, nullptr, wc.hInstance, nullptr);
+    if (window && visible) ShowWindow(window, SW_SHOWNOACTIVATE);
+    return window;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double leakSeconds = 600.0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--seconds") == 0) leakSeconds = std::max(1.0, std::atof(argv[i + 1]));
+
+    LoadAppStrings(GetModuleHandleW(nullptr));
+    LoadFixedSpectrum();
+    GetSettings() = AppSettings();
+
+    const HDC screen = GetDC(nullptr);
+    if (!EnsureBackBuffer(screen, kW, kH)) {
+        std::printf("no back buffer\n");
+        return 2;
+    }
+    const HDC dc = SpectrumBackBuffer.memoryDc;
+
+    // Warm up the factories, the target and Wine's first-use costs.
+    for (int i = 0; i < 30; ++i) RenderSpectrumWith(dc, kW, kH, 0.0f, nullptr);
+    const int frames = 100;
+    const double background = TimeFrames(dc, nullptr, frames);
+
+    std::printf("RenderSpectrum at %d x %d, ms per frame (best of 3 x %d frames)\n\n", kW, kH, frames);
+    std::printf("%-6s %-28s %10s %10s\n", "style", "name", "ms/frame", "x bg");
+    std::printf("%-6s %-28s %10.3f %10.2f\n", "-", "background only", background, 1.0);
+    int worst = -1;
+    double worstRatio = 0.0;
+    for (int style = 0; style < kStyleCount; ++style) {
+        const StyleRoutine routine = StyleRoutineFor(style);
+        if (!routine) continue;
+        GetSettings().styleId = style;
+        GetSettings().ApplyStyleDefaultPalette(style);
+        for (int i = 0; i < 5; ++i) RenderSpectrumWith(dc, kW, kH, 0.0f, routine);
+        const double ms = TimeFrames(dc, routine, frames);
+        const double ratio = ms / background;
+        if (ratio > worstRatio) worstRatio = ratio, worst = style;
+        const std::string name = Utf8(StyleName(style));
+        std::printf("%-6d %s%*s %10.3f %10.2f%s\n", style, name.c_str(),
+                    std::max(0, 28 - static_cast<int>(StyleName(style).size()) * 2), "", ms, ratio,
+                    ratio > 3.0 ? "  > 3x" : "");
+    }
+    if (worst >= 0) std::printf("\ncostliest: style %d at %.2f x the background-only frame\n", worst, worstRatio);
+    FreeBackBuffer();
+
+    // A hidden window renders nothing: no back buffer is made.
+    const HWND hidden = MakeWindow(false);
+    MainWindowHandle = hidden;
+    const double hiddenStart = Now();
+    for (int i = 0; i < 1000; ++i) PaintSpectrumWindow();
+    const double hiddenMs = (Now() - hiddenStart) * 1000.0 / 1000;
+    const bool hiddenIdle = SpectrumBackBuffer.memoryDc == nullptr;
+    std::printf("hidden window: %.4f ms per paint call, %s\n", hiddenMs,
+                hiddenIdle ? "no frame rendered" : "A FRAME WAS RENDERED");
+    DestroyWindow(hidden);
+
+    // Many frames through the window road, styles 0.. and a resize now and then.
+    const HWND window = MakeWindow(true);
+    MainWindowHandle = window;
+    std::vector<int> styles;
+    for (int style = 0; style < kStyleCount; ++style)
+        if (StyleRoutineFor(style)) styles.push_back(style);
+    // Paints until the count is reached or the time is up; returns the frames painted.
+    auto paintFrames = [&](long count, long offset, double seconds) {
+        const double end = Now() + seconds;
+        long i = 0;
+        for (; i < count && Now() < end; ++i) {
+            const long frame = offset + i;
+            GetSettings().styleId = styles[static_cast<std::size_t>(frame / 50) % styles.size()];
+            if (frame % 500 == 250) SetWindowPos(window, nullptr, 0, 0, kW + 40, kH + 20, SWP_NOMOVE | SWP_NOZORDER);
+            if (frame % 500 == 0) SetWindowPos(window, nullptr, 0, 0, kW, kH, SWP_NOMOVE | SWP_NOZORDER);
+            PaintSpectrumWindow();
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        }
+        return i;
+    };
+    paintFrames(500, 0, 1e9);  // settle: every style and both sizes once
+    const Usage before = CurrentUsage();
+    const double leakStart = Now();
+    const long leakFrames = std::max(1L, paintFrames(1L << 30, 500, leakSeconds));
+    const double elapsed = Now() - leakStart;
+    const Usage after = CurrentUsage();
+    std::printf("\n%ld frames in %.1f s (%.3f ms each, UpdateLayeredWindow included)\n", leakFrames, elapsed,
+                elapsed * 1000.0 / leakFrames);
+    std::printf("GDI objects  %lu -> %lu\n", static_cast<unsigned long>(before.gdi),
+                static_cast<unsigned long>(after.gdi));
+    std::printf("USER objects %lu -> %lu\n", static_cast<unsigned long>(before.user),
+                static_cast<unsigned long>(after.user));
+    std::printf("GDI probe slot %u -> %u\n", before.gdiProbe, after.gdiProbe);
+    std::printf("memory %.1f MB -> %.1f MB\n", before.memoryMb, after.memoryMb);
+    if (before.gdi == 0 && after.gdi == 0) std::printf("(GetGuiResources reports 0 here; the probe slot stands in)\n");
+
+    MainWindowHandle = nullptr;
+    DestroyWindow(window);
+    FreeBackBuffer();
+    ReleaseDC(nullptr, screen);
+
+    const bool gdiGrew = after.gdi > before.gdi || after.gdiProbe > before.gdiProbe + 16;
+    const bool memoryGrew = after.memoryMb > before.memoryMb + 8.0;
+    if (gdiGrew || memoryGrew || !hiddenIdle) {
+        std::printf("FAILED:%s%s%s\n", gdiGrew ? " GDI objects grew" : "", memoryGrew ? " memory grew" : "",
+                    hiddenIdle ? "" : " hidden window rendered");
+        return 1;
+    }
+    std::printf("flat: no GDI object or memory growth\n");
+    return 0;
+}
