@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "audio/capture.h"
 #include "audio/spectrum_analyser.h"
 #include "cloud/cloud_init.h"
 #include "core/app_settings.h"
@@ -34,6 +35,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+
+    // Normally joined at WM_DESTROY; a thread object still joinable at exit would abort the process.
+    CaptureRunning = false;
+    if (CaptureThreadObject.joinable()) CaptureThreadObject.join();
 
     CoUninitialize();
     CloseHandle(InstanceMutex);

@@ -95,7 +95,8 @@ LRESULT OnCloudInitDone(HWND window, LPARAM lParam) {
     }
     const std::wstring text = result ? Utf8ToWide(result->error) : std::wstring(L"未收到初始化结果");
     MessageBoxW(window, (L"云端初始化失败：\n" + text).c_str(), L"云端更新检查", MB_ICONERROR);
-    ContinueStartup(window);
+    // An exit request may have ended the program while the box was open.
+    if (!ExitRequested && IsWindow(window)) ContinueStartup(window);
     return 0;
 }
 
