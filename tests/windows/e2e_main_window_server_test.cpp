@@ -13,32 +13,14 @@
 #include "audio/capture.h"
 #include "core/window_messages.h"
 #include "render/spectrum_levels.h"
+#include "support/program_under_test.h"
 #include "support/tone_renderer.h"
-#include "support/win_test_support.h"
 
 namespace {
 
 using namespace testing_support;
 
 constexpr int kToneBand = 52;  // holds 1 kHz
-
-HWND FindMainWindow() { return FindWindowW(L"TonfelSpectrumWindow", nullptr); }
-
-// Asks the notification area to change the program's icon, which works only
-// while the icon exists. Wine's stand-alone tray refuses that across
-// processes; there the tray window itself tells, shown only while it holds an
-// icon.
-bool TrayIconExists(HWND window) {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof data;
-    data.hWnd = window;
-    data.uID = 1;
-    data.uFlags = NIF_TIP;
-    lstrcpynW(data.szTip, L"Tonfel频谱", ARRAYSIZE(data.szTip));
-    if (Shell_NotifyIconW(NIM_MODIFY, &data)) return true;
-    HWND tray = FindWindowW(nullptr, L"Wine System Tray");
-    return tray && IsWindowVisible(tray);
-}
 
 // The screen under the window, as 32-bit pixels, top row first.
 std::vector<DWORD> GrabWindowPixels(HWND window, int& width, int& height) {
@@ -114,27 +96,9 @@ protected:
         WritePrivateProfileStringW(L"Window", L"Height", L"360", ini.c_str());
     }
     void TearDown() override {
-        if (program.hProcess) {
-            if (HWND w = FindMainWindow()) PostMessageW(w, WM_EXIT_REQUEST, 0, 0);
-            if (WaitForSingleObject(program.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(program.hProcess, 1);
-            CloseProcess(program);
-        }
+        program.Stop();
         tone.Stop();
         CoUninitialize();
-    }
-
-    // Starts the program and waits until start-up has shown the window.
-    HWND Start() {
-        program = StartProcess(ProgramPath());
-        HWND window = nullptr;
-        WaitFor([&] { return (window = FindMainWindow()) != nullptr && IsWindowVisible(window); }, 10000);
-        return window;
-    }
-    void ExitAndWait(HWND window, DWORD& code) {
-        PostMessageW(window, WM_EXIT_REQUEST, 0, 0);
-        ASSERT_EQ(WaitForSingleObject(program.hProcess, 10000), WAIT_OBJECT_0);
-        GetExitCodeProcess(program.hProcess, &code);
-        CloseProcess(program);
     }
     // A left-button drag from a client point by (dx, dy), with the real cursor.
     void Drag(HWND window, int x, int y, int dx, int dy) {
@@ -152,20 +116,20 @@ protected:
 
     ScratchDir appData{L"e2e-main"};
     std::wstring ini, recordingId, playbackId;
-    PROCESS_INFORMATION program{};
+    ProgramUnderTest program;
     ToneRenderer tone;
 };
 
 TEST_F(MainWindowEndToEnd, ShowsTheToneAndTakesInput) {
     ASSERT_TRUE(tone.Start(playbackId, 1000.0, 0.3f));
-    HWND window = Start();
+    HWND window = program.Start(true);
     ASSERT_NE(window, nullptr) << "the window did not appear";
     RECT r{};
     GetWindowRect(window, &r);
     EXPECT_EQ(r.left, 100);
     EXPECT_EQ(r.top, 80);
     EXPECT_EQ(r.right - r.left, 760);
-    EXPECT_TRUE(WaitFor([&] { return TrayIconExists(window); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, 3000));
     // Start-up stored the captured source.
     EXPECT_EQ(IniValue(ini, L"Audio", L"SourceId"), recordingId);
 
@@ -209,15 +173,15 @@ TEST_F(MainWindowEndToEnd, ShowsTheToneAndTakesInput) {
     EXPECT_EQ(IniValue(ini, L"Window", L"Height"), L"380");
 
     DWORD code = 1;
-    ExitAndWait(window, code);
+    ASSERT_TRUE(program.RequestExit(code));
     EXPECT_EQ(code, 0u);
-    EXPECT_TRUE(WaitFor([&] { return !TrayIconExists(window); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return !TrayIconPresent(window); }, 3000));
 }
 
 TEST_F(MainWindowEndToEnd, LockStopsMovingAndStepping) {
     WritePrivateProfileStringW(L"Behavior", L"LockedSpectrumWindow", L"1", ini.c_str());
     WritePrivateProfileStringW(L"Spectrum", L"StyleId", L"5", ini.c_str());
-    HWND window = Start();
+    HWND window = program.Start(true);
     ASSERT_NE(window, nullptr);
     PostMessageW(window, WM_KEYDOWN, VK_RIGHT, 0);
     Drag(window, 300, 150, 50, 30);
@@ -228,7 +192,7 @@ TEST_F(MainWindowEndToEnd, LockStopsMovingAndStepping) {
     EXPECT_EQ(r.top, 80);
     EXPECT_EQ(r.right - r.left, 760);
     DWORD code = 1;
-    ExitAndWait(window, code);
+    ASSERT_TRUE(program.RequestExit(code));
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(IniValue(ini, L"Spectrum", L"StyleId"), L"5");
 }

@@ -2,14 +2,11 @@
 // centred place, and a clean exit on request.
 #include <gtest/gtest.h>
 
-#include "core/window_messages.h"
-#include "support/win_test_support.h"
+#include "support/program_under_test.h"
 
 namespace {
 
 using namespace testing_support;
-
-HWND FindMainWindow() { return FindWindowW(L"TonfelSpectrumWindow", nullptr); }
 
 class ProgramStartup : public ::testing::Test {
 protected:
@@ -18,23 +15,10 @@ protected:
         ASSERT_EQ(FindMainWindow(), nullptr) << "an instance is already running";
         SetEnvironmentVariableW(L"APPDATA", appData.path().c_str());
     }
-    void TearDown() override {
-        if (first.hProcess) {
-            if (HWND w = FindMainWindow()) PostMessageW(w, WM_EXIT_REQUEST, 0, 0);
-            if (WaitForSingleObject(first.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(first.hProcess, 1);
-            CloseProcess(first);
-        }
-    }
-    HWND StartFirst() {
-        first = StartProcess(ProgramPath());
-        EXPECT_NE(first.hProcess, nullptr);
-        HWND window = nullptr;
-        WaitFor([&] { return (window = FindMainWindow()) != nullptr; }, 15000);
-        return window;
-    }
+    HWND StartFirst() { return first.Start(false); }
 
     ScratchDir appData{L"e2e-appdata"};
-    PROCESS_INFORMATION first{};
+    ProgramUnderTest first;
 };
 
 TEST_F(ProgramStartup, SecondInstanceReturnsAtOnce) {
@@ -54,14 +38,11 @@ TEST_F(ProgramStartup, SecondInstanceReturnsAtOnce) {
     EXPECT_EQ(code, 0u);
     CloseProcess(second);
 
-    EXPECT_EQ(WaitForSingleObject(first.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // still running
+    EXPECT_EQ(WaitForSingleObject(first.process().hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // still running
     EXPECT_EQ(FindMainWindow(), window);
 
-    PostMessageW(window, WM_EXIT_REQUEST, 0, 0);
-    ASSERT_EQ(WaitForSingleObject(first.hProcess, 10000), WAIT_OBJECT_0);
-    GetExitCodeProcess(first.hProcess, &code);
+    ASSERT_TRUE(first.RequestExit(code));
     EXPECT_EQ(code, 0u);
-    CloseProcess(first);
 }
 
 TEST_F(ProgramStartup, OpensAtTheSavedPlaceOrCentred) {
@@ -82,7 +63,7 @@ TEST_F(ProgramStartup, OpensAtTheSavedPlaceOrCentred) {
     EXPECT_EQ(r.top, 120);
     EXPECT_EQ(r.right - r.left, 640);
     EXPECT_EQ(r.bottom - r.top, 180);
-    TearDown();
+    first.Stop();
 
     // A place on no monitor: centred in the work area.
     WritePrivateProfileStringW(L"Window", L"X", L"-5000", ini.c_str());

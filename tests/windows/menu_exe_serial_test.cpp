@@ -11,14 +11,11 @@
 #include <thread>
 
 #include "app/menu_layout.h"
-#include "core/window_messages.h"
-#include "support/win_test_support.h"
+#include "support/program_under_test.h"
 
 namespace {
 
 using namespace testing_support;
-
-HWND FindMainWindow() { return FindWindowW(L"TonfelSpectrumWindow", nullptr); }
 
 // The start-up query has no server in the test build: its failure box is
 // confirmed as a user would, so start-up continues.
@@ -49,18 +46,6 @@ void SendMouse(DWORD flags) {
     SendInput(1, &input, sizeof input);
 }
 
-// Whether the notification area holds the main window's icon (id 1): a
-// modification of an icon succeeds only while the icon exists.
-bool TrayIconPresent(HWND mainWindow) {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof data;
-    data.hWnd = mainWindow;
-    data.uID = 1;
-    data.uFlags = NIF_TIP;
-    lstrcpyW(data.szTip, L"probe");
-    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
-
 class MenuInProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,22 +53,7 @@ protected:
         ASSERT_EQ(FindMainWindow(), nullptr) << "an instance is already running";
         SetEnvironmentVariableW(L"APPDATA", appData.path().c_str());
     }
-    void TearDown() override {
-        if (program.hProcess) {
-            if (HWND w = FindMainWindow()) PostMessageW(w, WM_EXIT_REQUEST, 0, 0);
-            if (WaitForSingleObject(program.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(program.hProcess, 1);
-            CloseProcess(program);
-        }
-    }
-
-    // Starts the program and waits until start-up has shown the window.
-    HWND Start() {
-        program = StartProcess(ProgramPath());
-        EXPECT_NE(program.hProcess, nullptr);
-        HWND window = nullptr;
-        WaitFor([&] { return (window = FindMainWindow()) != nullptr && IsWindowVisible(window); }, 20000);
-        return window && IsWindowVisible(window) ? window : nullptr;
-    }
+    HWND Start() { return program.Start(true, 20000); }
 
     // A real right click in the middle of the window; returns the menu.
     HWND RightClick(HWND window) {
@@ -109,7 +79,7 @@ protected:
     std::wstring ConfigPath() const { return appData.path() + L"\\orvek\\Tonfel频谱\\config.ini"; }
 
     ScratchDir appData{L"menu-exe-appdata"};
-    PROCESS_INFORMATION program{};
+    ProgramUnderTest program;
 };
 
 TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
@@ -125,7 +95,7 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
     EXPECT_EQ(GetWindow(menu, GW_OWNER), window);
     DWORD menuProcess = 0;
     GetWindowThreadProcessId(menu, &menuProcess);
-    EXPECT_EQ(menuProcess, program.dwProcessId);
+    EXPECT_EQ(menuProcess, program.process().dwProcessId);
     RECT r{};
     GetWindowRect(menu, &r);
     EXPECT_EQ(r.right - r.left, kMenuWindowWidth);
@@ -150,11 +120,9 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
     EXPECT_EQ(r.left, 400 - 10);
     EXPECT_EQ(r.top, 300 - 10);
     ClickRow(menu, kMenuRowExit);
-    ASSERT_EQ(WaitForSingleObject(program.hProcess, 10000), WAIT_OBJECT_0);
     DWORD code = 1;
-    GetExitCodeProcess(program.hProcess, &code);
+    ASSERT_TRUE(program.WaitForExit(code));
     EXPECT_EQ(code, 0u);
-    CloseProcess(program);
     // the lock stays saved, and the notification-area icon is gone with the
     // program (Wine also drops icons of destroyed windows, so under Wine this
     // shows less than on Windows)
