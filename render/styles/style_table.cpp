@@ -1,16 +1,22 @@
-// One routine per style id 0..31 and one per family for 32-36, 37-42 and
-// 43-49 (those read frame.styleIndex). A style family adds its header below
-// and its routines to BuildStyleTable.
+// One routine per style id; each style family puts its routines into the
+// table through its Register function.
 #include "render/styles/style_table.h"
 
 #include <array>
 
 #include "core/catalogue.h"
+#include "render/styles/area_styles.h"
+#include "render/styles/bar_effect_styles.h"
 #include "render/styles/led_styles.h"
+#include "render/styles/neon_line_styles.h"
+#include "render/styles/particle_styles.h"
+#include "render/styles/radial_styles.h"
+#include "render/styles/ribbon_styles.h"
+#include "render/styles/ripple_styles.h"
+#include "render/styles/stage_bar_styles.h"
+#include "render/styles/wave_line_styles.h"
 
 namespace {
-
-using StyleTable = std::array<StyleRoutine, kStyleCount>;
 
 StyleTable BuildStyleTable() {
     StyleTable t{};
@@ -18,6 +24,15 @@ StyleTable BuildStyleTable() {
     t[1] = DrawMirroredLedStyle;
     t[2] = DrawReflectedLedStyle;
     t[3] = DrawHorizontalLedStyle;
+    RegisterBarEffectStyles(t);
+    RegisterStageBarStyles(t);
+    RegisterAreaStyles(t);
+    RegisterRibbonStyles(t);
+    RegisterRadialStyles(t);
+    RegisterParticleStyles(t);
+    RegisterRippleStyles(t);
+    RegisterNeonLineStyles(t);
+    RegisterWaveLineStyles(t);
     return t;
 }
 

@@ -1,11 +1,16 @@
 // The dispatch from a style id to the routine that draws it.
 #pragma once
 
+#include <array>
+
+#include "core/catalogue.h"
 #include "render/spectrum_frame.h"
 
 // Draws one style into frame.renderTarget between the background and the
 // overlays; reads the frame, replaces only its frame brush.
 using StyleRoutine = void (*)(SpectrumFrame& frame);
+
+using StyleTable = std::array<StyleRoutine, kStyleCount>;
 
 // The routine of a style id 0..49, or nullptr while that style has none (the
 // frame then shows background and overlays only).

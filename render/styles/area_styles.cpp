@@ -1,0 +1,3 @@
+#include "render/styles/area_styles.h"
+
+void RegisterAreaStyles(StyleTable&) {}

@@ -1,0 +1,3 @@
+#include "render/styles/bar_effect_styles.h"
+
+void RegisterBarEffectStyles(StyleTable&) {}

@@ -1,0 +1,3 @@
+#include "render/styles/neon_line_styles.h"
+
+void RegisterNeonLineStyles(StyleTable&) {}

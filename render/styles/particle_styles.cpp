@@ -1,0 +1,3 @@
+#include "render/styles/particle_styles.h"
+
+void RegisterParticleStyles(StyleTable&) {}

@@ -1,0 +1,3 @@
+#include "render/styles/radial_styles.h"
+
+void RegisterRadialStyles(StyleTable&) {}

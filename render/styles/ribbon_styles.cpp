@@ -1,0 +1,3 @@
+#include "render/styles/ribbon_styles.h"
+
+void RegisterRibbonStyles(StyleTable&) {}

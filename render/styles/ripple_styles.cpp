@@ -1,0 +1,3 @@
+#include "render/styles/ripple_styles.h"
+
+void RegisterRippleStyles(StyleTable&) {}

@@ -1,0 +1,3 @@
+#include "render/styles/stage_bar_styles.h"
+
+void RegisterStageBarStyles(StyleTable&) {}

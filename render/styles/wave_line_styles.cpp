@@ -1,0 +1,3 @@
+#include "render/styles/wave_line_styles.h"
+
+void RegisterWaveLineStyles(StyleTable&) {}
