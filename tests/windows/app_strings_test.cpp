@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/app_identity.h"
 #include "core/text_convert.h"
 #include "resources/resource_ids.h"
@@ -24,6 +26,27 @@ TEST(AppStrings, MissingStringGivesFallback) {
     const HINSTANCE self = GetModuleHandleW(nullptr);
     EXPECT_EQ(LoadResourceString(self, 1999, L"fallback"), L"fallback");
     EXPECT_EQ(LoadResourceString(self, IDS_APP_VERSION, L"x"), L"3.2");
+}
+
+TEST(AppStrings, VersionBlockSaysThreePointTwo) {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, block.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00030002u);
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\080404B0\\ProductVersion",
+                               reinterpret_cast<void**>(&text), &length));
+    EXPECT_STREQ(text, L"3.2");
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\080404B0\\ProductName",
+                               reinterpret_cast<void**>(&text), &length));
+    EXPECT_STREQ(text, L"Tonfel频谱");
 }
 
 TEST(TextConvert, RoundTrips) {
