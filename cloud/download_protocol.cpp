@@ -1,0 +1,224 @@
+#include "cloud/download_protocol.h"
+
+namespace {
+
+wchar_t LowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
+    for (size_t i = 0; prefix[i] != L'\0'; ++i) {
+        if (i >= text.size() || LowerAscii(text[i]) != prefix[i]) return false;
+    }
+    return true;
+}
+
+// Reads like wcstol's decimal form: white space, a sign, digits; 0 without digits.
+long long ReadInteger(const std::wstring& text, size_t pos) {
+    while (pos < text.size() && (text[pos] == L' ' || text[pos] == L'\t' || text[pos] == L'\r' || text[pos] == L'\n'))
+        ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == L'-' || text[pos] == L'+')) negative = text[pos++] == L'-';
+    long long value = 0;
+    for (; pos < text.size() && text[pos] >= L'0' && text[pos] <= L'9'; ++pos) {
+        if (value < 100000000000LL) value = value * 10 + (text[pos] - L'0');
+    }
+    return negative ? -value : value;
+}
+
+std::wstring AsciiToWide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+}  // namespace
+
+std::string UrlEncode(const std::string& bytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (unsigned char c : bytes) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string UrlDecode(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '%' && i + 2 < bytes.size() && HexDigitValue(bytes[i + 1]) >= 0 && HexDigitValue(bytes[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigitValue(bytes[i + 1]) * 16 + HexDigitValue(bytes[i + 2]));
+            i += 2;
+        } else if (c == '+') {
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::wstring JsonQuotedValue(const std::wstring& text, const std::wstring& key) {
+    const size_t at = text.find(L"\"" + key + L"\"");
+    if (at == std::wstring::npos) return {};
+    const size_t colon = text.find(L':', at);
+    if (colon == std::wstring::npos) return {};
+    const size_t open = text.find(L'"', colon + 1);
+    if (open == std::wstring::npos) return {};
+    const size_t close = text.find(L'"', open + 1);
+    if (close == std::wstring::npos) return {};
+    return text.substr(open + 1, close - open - 1);
+}
+
+std::wstring CatalogueRequestPath() { return std::wstring(kDownloadServicePath) + L"?action=list"; }
+
+std::wstring SignedAddressRequestPath(const std::string& encodedKey) {
+    return std::wstring(kDownloadServicePath) + L"?file=" + AsciiToWide(encodedKey);
+}
+
+std::wstring CompletionNoticePath(const std::string& encodedKey) {
+    return std::wstring(kDownloadServicePath) + L"?action=complete&file=" + AsciiToWide(encodedKey);
+}
+
+bool IsPlainExeName(const std::wstring& name) {
+    if (name.size() <= 4) return false;
+    std::wstring tail = name.substr(name.size() - 4);
+    for (wchar_t& c : tail) c = LowerAscii(c);
+    if (tail != L".exe") return false;
+    return name.find_first_of(L"\\/:") == std::wstring::npos;
+}
+
+std::vector<PeripheralTool> ParseToolCatalogue(const std::wstring& body, bool& ok) {
+    ok = false;
+    std::vector<PeripheralTool> tools;
+    const size_t code = body.find(L"\"code\"");
+    if (code != std::wstring::npos) {
+        const size_t colon = body.find(L':', code);
+        if (colon != std::wstring::npos && ReadInteger(body, colon + 1) != 0) return tools;
+    }
+    size_t pos = 0;
+    for (;;) {
+        const size_t start = body.find(L"\"key\"", pos);
+        if (start == std::wstring::npos) break;
+        const size_t brace = body.find(L'}', start);
+        if (brace == std::wstring::npos) break;
+        const std::wstring entry = body.substr(start, brace - start + 1);
+        PeripheralTool tool;
+        tool.key = JsonQuotedValue(entry, L"key");
+        tool.softwareName = JsonQuotedValue(entry, L"software_name");
+        if (!tool.key.empty() && IsPlainExeName(tool.softwareName)) tools.push_back(tool);
+        pos = brace + 1;
+    }
+    ok = true;
+    return tools;
+}
+
+SignedUrlRead ReadSignedUrl(const std::wstring& body, std::wstring& url) {
+    url.clear();
+    const size_t at = body.find(L"\"signed_url\"");
+    if (at == std::wstring::npos) return SignedUrlRead::Missing;
+    const size_t colon = body.find(L':', at);
+    const size_t open = colon == std::wstring::npos ? colon : body.find(L'"', colon + 1);
+    const size_t close = open == std::wstring::npos ? open : body.find(L'"', open + 1);
+    if (close == std::wstring::npos) return SignedUrlRead::Malformed;
+    const std::wstring raw = body.substr(open + 1, close - open - 1);
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == L'\\' && i + 1 < raw.size() && raw[i + 1] == L'/') {
+            url += L'/';
+            ++i;
+        } else {
+            url += raw[i];
+        }
+    }
+    return SignedUrlRead::Ok;
+}
+
+bool HasHttpScheme(const std::wstring& url) {
+    return StartsWithNoCase(url, L"https://") || StartsWithNoCase(url, L"http://");
+}
+
+std::wstring UpdatePackageKey(const std::wstring& address) {
+    if (!HasHttpScheme(address)) return !address.empty() && address[0] == L'/' ? address.substr(1) : address;
+    const size_t scheme = address.find(L"://");
+    const size_t slash = address.find(L'/', scheme + 3);
+    return slash == std::wstring::npos ? std::wstring() : address.substr(slash + 1);
+}
+
+std::string ReencodeKey(const std::string& keyUtf8) { return UrlEncode(UrlDecode(keyUtf8)); }
+
+std::wstring FormatByteSize(std::uint32_t bytes) {
+    if (bytes >= 1048576u) return std::to_wstring(bytes >> 20) + L" MB";
+    if (bytes < 1024u) return std::to_wstring(bytes) + L" B";
+    return std::to_wstring(bytes >> 10) + L" KB";
+}
+
+std::wstring FormatDownloadProgress(std::uint32_t received, std::uint32_t total) {
+    std::wstring text = L"正在下载 " + FormatByteSize(received);
+    if (total != 0) {
+        const std::uint64_t percent = static_cast<std::uint64_t>(received) * 100u / total;
+        text += L" / " + FormatByteSize(total) + L"  (" + std::to_wstring(percent) + L"%)";
+    }
+    return text;
+}
+
+// The script waits while the old process is listed, replaces the executable
+// (retrying while it is still locked, at most kApplyCopyAttempts times), then
+// starts the new one and deletes itself. Paths arrive only as arguments and
+// are used only inside double quotes, never inside a parenthesised block.
+const std::string& ApplyScriptText() {
+    static const std::string text =
+        "@echo off\r\n"
+        "setlocal\r\n"
+        "set \"pid=%~1\"\r\n"
+        "set \"source=%~2\"\r\n"
+        "set \"target=%~3\"\r\n"
+        ":wait\r\n"
+        "tasklist /fi \"PID eq %pid%\" /nh | find \"%pid%\" >nul\r\n"
+        "if not errorlevel 1 (\r\n"
+        "  timeout /t 1 /nobreak >nul\r\n"
+        "  goto wait\r\n"
+        ")\r\n"
+        "set \"tries=0\"\r\n"
+        ":replace\r\n"
+        "copy /y \"%source%\" \"%target%\" >nul\r\n"
+        "if not errorlevel 1 goto replaced\r\n"
+        "set /a tries+=1\r\n"
+        "if %tries% lss " + std::to_string(kApplyCopyAttempts) + " (\r\n"
+        "  timeout /t 1 /nobreak >nul\r\n"
+        "  goto replace\r\n"
+        ")\r\n"
+        "del /f /q \"%source%\"\r\n"
+        "del /f /q \"%~f0\" & exit /b 1\r\n"
+        ":replaced\r\n"
+        "del /f /q \"%source%\"\r\n"
+        "start \"\" \"%target%\"\r\n"
+        "del /f /q \"%~f0\"\r\n";
+    return text;
+}
+
+bool IsSafeScriptArgument(const std::wstring& text) {
+    if (text.empty()) return false;
+    for (wchar_t c : text) {
+        if (c < 0x20 || c == 0x7F || c == L'%' || c == L'^' || c == L'!' || c == L'"') return false;
+    }
+    return true;
+}
+
+std::wstring ApplyCommandLine(const std::wstring& script, std::uint32_t processId, const std::wstring& package,
+                              const std::wstring& executable) {
+    if (!IsSafeScriptArgument(script) || !IsSafeScriptArgument(package) || !IsSafeScriptArgument(executable))
+        return {};
+    return L"cmd.exe /d /c call \"" + script + L"\" \"" + std::to_wstring(processId) + L"\" \"" + package +
+           L"\" \"" + executable + L"\"";
+}

@@ -1,0 +1,69 @@
+// The download service and the update hand-over as text: request paths, the
+// readers of the service's answers, percent coding, the progress texts and
+// the apply script with its command line. Pure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cloud/download_service.h"
+
+constexpr wchar_t kDownloadServicePath[] = L"/extend/api/download.php";
+
+// ASCII letters, digits and "-._~" stay; every other byte becomes %XX (upper case).
+std::string UrlEncode(const std::string& bytes);
+// %XX with two hex digits (either case) gives that byte, "+" a blank; every
+// other byte, a "%" without two digits after it included, is copied.
+std::string UrlDecode(const std::string& bytes);
+// 0..15 for a hex digit of either case, else -1.
+int HexDigitValue(char c);
+
+// The text between the two double quotes that follow the first colon after
+// the quoted key, verbatim (no escape is decoded); empty when any is missing.
+std::wstring JsonQuotedValue(const std::wstring& text, const std::wstring& key);
+
+// Request paths; encodedKey is UrlEncode of the key's UTF-8 bytes.
+std::wstring CatalogueRequestPath();
+std::wstring SignedAddressRequestPath(const std::string& encodedKey);
+std::wstring CompletionNoticePath(const std::string& encodedKey);
+
+// Longer than ".exe", ends in ".exe" (any case), no "\", "/" or ":".
+bool IsPlainExeName(const std::wstring& name);
+
+// Reads a catalogue answer: ok is false when its "code" reads non-zero;
+// entries with an empty key or an unusable name are skipped.
+std::vector<PeripheralTool> ParseToolCatalogue(const std::wstring& body, bool& ok);
+
+enum class SignedUrlRead { Ok, Missing, Malformed };
+// The signed_url value with every "\/" turned into "/".
+SignedUrlRead ReadSignedUrl(const std::wstring& body, std::wstring& url);
+
+// "http://" or "https://" at the start, in any letter case (the one rule of
+// SplitServerUrl).
+bool HasHttpScheme(const std::wstring& url);
+
+// The download-service key of an update package address: the path and query
+// after the host of an http(s) URL (empty without a slash after the host), or
+// the address less a leading "/".
+std::wstring UpdatePackageKey(const std::wstring& address);
+// A key that may already be percent-encoded, encoded exactly once.
+std::string ReencodeKey(const std::string& keyUtf8);
+
+// "1023 B", "1 KB", "5 MB": truncating shifts.
+std::wstring FormatByteSize(std::uint32_t bytes);
+// "正在下载 3 MB / 10 MB  (30%)"; without a total only the size.
+std::wstring FormatDownloadProgress(std::uint32_t received, std::uint32_t total);
+
+// Copy attempts of the apply script before it gives up on a folder it cannot
+// write (one second apart).
+constexpr int kApplyCopyAttempts = 60;
+// The apply script: arguments process id, package path, executable path.
+const std::string& ApplyScriptText();
+// Characters cmd.exe would still interpret inside double quotes on a
+// "/c call" line (percent, caret, exclamation mark, quote) or control codes.
+bool IsSafeScriptArgument(const std::wstring& text);
+// cmd.exe /d /c call "script" "pid" "package" "exe"; empty when a path is not
+// safe to pass (IsSafeScriptArgument).
+std::wstring ApplyCommandLine(const std::wstring& script, std::uint32_t processId, const std::wstring& package,
+                              const std::wstring& executable);

@@ -1,0 +1,213 @@
+// The download service's texts: percent coding, the answer readers, the
+// update's key rules, progress texts and the apply script's command line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cloud/download_protocol.h"
+
+namespace {
+
+TEST(DownloadProtocol, UrlEncodeKeepsUnreservedAndEncodesTheRest) {
+    const struct { std::string in, out; } cases[] = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a b", "a%20b"},
+        {"\xC3\xA9", "%C3%A9"},
+        {"files/app v3.exe?x=1", "files%2Fapp%20v3.exe%3Fx%3D1"},
+        {std::string("\0\xFF", 2), "%00%FF"},
+        {"%+&", "%25%2B%26"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UrlEncode(c.in), c.out) << c.in;
+}
+
+TEST(DownloadProtocol, UrlDecodeTakesOnlyWholeEscapes) {
+    const struct { std::string in, out; } cases[] = {
+        {"%41%4a", "AJ"}, {"a+b", "a b"}, {"%4", "%4"}, {"x%zz", "x%zz"}, {"%", "%"},
+        {"%4g%41", "%4gA"}, {"%C3%A9", "\xC3\xA9"}, {"%%41", "%A"}, {"%00", std::string(1, '\0')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UrlDecode(c.in), c.out) << c.in;
+    EXPECT_EQ(HexDigitValue('0'), 0);
+    EXPECT_EQ(HexDigitValue('f'), 15);
+    EXPECT_EQ(HexDigitValue('F'), 15);
+    EXPECT_EQ(HexDigitValue('g'), -1);
+    EXPECT_EQ(HexDigitValue('\xC3'), -1);
+}
+
+TEST(DownloadProtocol, ReencodeEncodesAKeyExactlyOnce) {
+    EXPECT_EQ(ReencodeKey("files/app%20v3.exe?x=1"), "files%2Fapp%20v3.exe%3Fx%3D1");
+    EXPECT_EQ(ReencodeKey("files/app v3.exe"), "files%2Fapp%20v3.exe");
+    EXPECT_EQ(ReencodeKey(ReencodeKey("a b/c")), ReencodeKey("a b/c"));
+}
+
+TEST(DownloadProtocol, JsonQuotedValueIsVerbatim) {
+    const struct { std::wstring text, key, out; } cases[] = {
+        {L"{\"signed_url\":\"http:\\/\\/h\\/f\"}", L"signed_url", L"http:\\/\\/h\\/f"},
+        {L"{\"a\" : \"x\"}", L"a", L"x"},
+        {L"{\"a\":1,\"b\":\"y\"}", L"a", L"b"},  // not a string: the next quoted text
+        {L"{\"a\":\"x}", L"a", L""},
+        {L"{\"a\"}", L"a", L""},
+        {L"{\"b\":\"x\"}", L"a", L""},
+        {L"", L"a", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JsonQuotedValue(c.text, c.key), c.out) << c.text;
+}
+
+TEST(DownloadProtocol, RequestPaths) {
+    EXPECT_EQ(CatalogueRequestPath(), L"/extend/api/download.php?action=list");
+    EXPECT_EQ(SignedAddressRequestPath("a%20b"), L"/extend/api/download.php?file=a%20b");
+    EXPECT_EQ(CompletionNoticePath("k1"), L"/extend/api/download.php?action=complete&file=k1");
+}
+
+TEST(DownloadProtocol, CatalogueKeepsPlainExeNamesInOrder) {
+    bool ok = false;
+    auto tools = ParseToolCatalogue(
+        L"{\"code\":0,\"data\":[{\"key\":\"a1\",\"software_name\":\"Tool.EXE\"},"
+        L"{\"key\":\"b2\",\"software_name\":\"readme.txt\"},{\"key\":\"c3\",\"software_name\":\"a.exe\"}]}",
+        ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(tools.size(), 2u);
+    EXPECT_EQ(tools[0].key, L"a1");
+    EXPECT_EQ(tools[0].softwareName, L"Tool.EXE");
+    EXPECT_EQ(tools[1].key, L"c3");
+    EXPECT_EQ(tools[1].softwareName, L"a.exe");
+}
+
+TEST(DownloadProtocol, CatalogueCode) {
+    const struct { std::wstring body; bool ok; size_t count; } cases[] = {
+        {L"{\"code\":200,\"data\":[{\"key\":\"a\",\"software_name\":\"t.exe\"}]}", false, 0},
+        {L"{\"code\": -1,\"data\":[]}", false, 0},
+        {L"{\"code\":\"1\",\"data\":[{\"key\":\"a\",\"software_name\":\"t.exe\"}]}", true, 1},
+        {L"{\"data\":[{\"key\":\"a\",\"software_name\":\"t.exe\"}]}", true, 1},
+        {L"{\"code\":0}", true, 0},
+        {L"", true, 0},
+        {L"{\"code\"", true, 0},
+    };
+    for (const auto& c : cases) {
+        bool ok = !c.ok;
+        EXPECT_EQ(ParseToolCatalogue(c.body, ok).size(), c.count) << c.body;
+        EXPECT_EQ(ok, c.ok) << c.body;
+    }
+}
+
+TEST(DownloadProtocol, CatalogueEntriesThatAreLost) {
+    bool ok = false;
+    // Name before key; an empty key; a nested object cutting the entry; no closing brace.
+    EXPECT_TRUE(ParseToolCatalogue(L"[{\"software_name\":\"t.exe\",\"key\":\"a\"}]", ok).empty());
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(ParseToolCatalogue(L"[{\"key\":\"\",\"software_name\":\"t.exe\"}]", ok).empty());
+    EXPECT_TRUE(ParseToolCatalogue(L"[{\"key\":\"a\",\"x\":{\"y\":1},\"software_name\":\"t.exe\"}]", ok).empty());
+    EXPECT_TRUE(ParseToolCatalogue(L"[{\"key\":\"a\",\"software_name\":\"t.exe\"", ok).empty());
+    EXPECT_TRUE(ok);
+}
+
+TEST(DownloadProtocol, PlainExeNames) {
+    const struct { std::wstring name; bool ok; } cases[] = {
+        {L"a.exe", true}, {L"Tool.EXE", true}, {L"工具.Exe", true}, {L".exe", false}, {L"a.exe.txt", false},
+        {L"..\\a.exe", false}, {L"sub/a.exe", false}, {L"C:a.exe", false}, {L"a.ex", false}, {L"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPlainExeName(c.name), c.ok) << c.name;
+}
+
+TEST(DownloadProtocol, SignedUrl) {
+    std::wstring url;
+    EXPECT_EQ(ReadSignedUrl(L"{\"signed_url\":\"https:\\/\\/h\\/f?a=1\"}", url), SignedUrlRead::Ok);
+    EXPECT_EQ(url, L"https://h/f?a=1");
+    EXPECT_EQ(ReadSignedUrl(L"{\"signed_url\":\"a\\\\/b\\n\"}", url), SignedUrlRead::Ok);
+    EXPECT_EQ(url, L"a\\/b\\n");  // only "\/" pairs, left to right
+    EXPECT_EQ(ReadSignedUrl(L"{\"url\":\"x\"}", url), SignedUrlRead::Missing);
+    EXPECT_EQ(ReadSignedUrl(L"{\"signed_url\":null}", url), SignedUrlRead::Malformed);
+    EXPECT_EQ(ReadSignedUrl(L"{\"signed_url\":\"abc", url), SignedUrlRead::Malformed);
+    EXPECT_TRUE(url.empty());
+}
+
+TEST(DownloadProtocol, UpdatePackageKey) {
+    const struct { std::wstring address, key; } cases[] = {
+        {L"https://cdn.example.com/files/app%20v3.exe?x=1", L"files/app%20v3.exe?x=1"},
+        {L"HTTP://h:8080/a.exe", L"a.exe"},
+        {L"https://cdn.example.com", L""},
+        {L"https://cdn.example.com/", L""},
+        {L"/updates/new.exe", L"updates/new.exe"},
+        {L"updates/new.exe", L"updates/new.exe"},
+        {L"ftp://h/x.exe", L"ftp://h/x.exe"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UpdatePackageKey(c.address), c.key) << c.address;
+    EXPECT_TRUE(HasHttpScheme(L"HTTPS://x"));
+    EXPECT_TRUE(HasHttpScheme(L"http://x"));
+    EXPECT_FALSE(HasHttpScheme(L"file://x"));
+    EXPECT_FALSE(HasHttpScheme(L"http:/x"));
+}
+
+TEST(DownloadProtocol, ByteSizesAndProgress) {
+    const struct { std::uint32_t n; std::wstring text; } sizes[] = {
+        {0, L"0 B"}, {1023, L"1023 B"}, {1024, L"1 KB"}, {1048575, L"1023 KB"}, {1048576, L"1 MB"},
+        {6186598, L"5 MB"}, {0xFFFFFFFFu, L"4095 MB"},
+    };
+    for (const auto& c : sizes) EXPECT_EQ(FormatByteSize(c.n), c.text) << c.n;
+    EXPECT_EQ(FormatDownloadProgress(3145728, 10485760), L"正在下载 3 MB / 10 MB  (30%)");
+    EXPECT_EQ(FormatDownloadProgress(3145728, 0), L"正在下载 3 MB");
+    EXPECT_EQ(FormatDownloadProgress(2048, 1024), L"正在下载 2 KB / 1 KB  (200%)");
+    EXPECT_EQ(FormatDownloadProgress(0xFFFFFFFFu, 1), L"正在下载 4095 MB / 1 B  (429496729500%)");
+}
+
+TEST(DownloadProtocol, ApplyScriptLines) {
+    const std::string& text = ApplyScriptText();
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    // Every line ends in CR LF and holds no other control byte.
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(text[i - 1], '\r');
+        } else if (c == '\r') {
+            ASSERT_LT(i + 1, text.size());
+            EXPECT_EQ(text[i + 1], '\n');
+        } else {
+            EXPECT_TRUE(c >= 0x20 && c < 0x7F) << i;
+        }
+    }
+    for (const char* line : {"@echo off\r\n", "set \"pid=%~1\"\r\n", "set \"source=%~2\"\r\n",
+                             "set \"target=%~3\"\r\n", "tasklist /fi \"PID eq %pid%\" /nh | find \"%pid%\" >nul\r\n",
+                             "  timeout /t 1 /nobreak >nul\r\n", "copy /y \"%source%\" \"%target%\" >nul\r\n",
+                             "start \"\" \"%target%\"\r\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    EXPECT_NE(text.find("lss " + std::to_string(kApplyCopyAttempts) + " ("), std::string::npos);
+    // The script deletes itself last.
+    const std::string last = "del /f /q \"%~f0\"\r\n";
+    EXPECT_EQ(text.compare(text.size() - last.size(), last.size(), last), 0);
+    // A path is never expanded inside a parenthesised block, where ")" would end it.
+    size_t depth = 0, pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find("\r\n", pos);
+        const std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '(') {
+            ++depth;
+        } else if (line == ")") {
+            --depth;
+        } else if (depth > 0) {
+            EXPECT_EQ(line.find("%source%"), std::string::npos) << line;
+        }
+        pos = end + 2;
+    }
+    EXPECT_EQ(depth, 0u);
+}
+
+TEST(DownloadProtocol, ApplyCommandLine) {
+    EXPECT_EQ(ApplyCommandLine(L"C:\\A B\\apply-update.bat", 4242, L"C:\\A B\\update-package.exe",
+                               L"D:\\Prog (x86)\\T&S\\TonfelSpectrum.exe"),
+              L"cmd.exe /d /c call \"C:\\A B\\apply-update.bat\" \"4242\" \"C:\\A B\\update-package.exe\" "
+              L"\"D:\\Prog (x86)\\T&S\\TonfelSpectrum.exe\"");
+    // Characters that cmd.exe still expands inside quotes refuse the whole line.
+    for (const wchar_t* bad : {L"C:\\a%PATH%\\x.exe", L"C:\\a^b\\x.exe", L"C:\\a!b\\x.exe", L"C:\\a\"b", L"C:\\a\nb",
+                               L""}) {
+        EXPECT_FALSE(IsSafeScriptArgument(bad)) << bad;
+        EXPECT_EQ(ApplyCommandLine(L"C:\\s.bat", 1, L"C:\\p.exe", bad), L"");
+        EXPECT_EQ(ApplyCommandLine(bad, 1, L"C:\\p.exe", L"C:\\e.exe"), L"");
+    }
+    EXPECT_TRUE(IsSafeScriptArgument(L"C:\\用户\\数据 (1)\\a&b;c,d=e.exe"));
+}
+
+}  // namespace
