@@ -61,7 +61,7 @@ struct Usage {
     DWORD gdi = 0;               // GetGuiResources; Wine 8 answers 0
     DWORD user = 0;
     unsigned gdiProbe = 0;       // table slot of a new GDI object: climbs when handles leak
-    double memoryMb = 0.0;       // private bytes, or the Linux resident size under Wine
+    double memoryMb = 0.0;       // private bytes, else the working set, else the Linux resident size
 };
 
 // Wine hands out freed GDI table slots again first, so a fresh object lands
@@ -94,6 +94,10 @@ Usage CurrentUsage() {
     pmc.cb = sizeof pmc;
     if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc))
         u.memoryMb = pmc.PrivateUsage / 1048576.0;
+    PROCESS_MEMORY_COUNTERS basic{};
+    basic.cb = sizeof basic;
+    if (u.memoryMb == 0.0 && GetProcessMemoryInfo(GetCurrentProcess(), &basic, sizeof basic))
+        u.memoryMb = basic.WorkingSetSize / 1048576.0;
     if (u.memoryMb == 0.0) u.memoryMb = LinuxResidentMb();
     return u;
 }
