@@ -10,6 +10,14 @@ scenarios.json (--scenario), switchable at run time through
 GET /_control/scenario?name=NAME; GET /_control/stats tells how many API
 requests arrived.
 
+Also serves the download service ("GET /extend/api/download.php" with
+"?action=list", "?file=KEY" and "?action=complete&file=KEY") and files under
+"/files/NAME". Files are put there by "POST /_control/file?name=NAME" (with
+"&sign=1" the body is Authenticode-signed first, with osslsigncode and a
+self-signed test certificate); "GET /_control/download?NAME=VALUE&..." sets
+how the service answers (see DOWNLOAD_DEFAULTS; "reset=1" restores them) and
+"GET /_control/downloads" lists the requests it received.
+
 Listens on 127.0.0.1 only and stops by itself after --lifetime seconds.
 
     python3 tests/cloud_server/server.py --port 8765 --scenario no-update --lifetime 600
@@ -17,6 +25,9 @@ Listens on 127.0.0.1 only and stops by itself after --lifetime seconds.
 
 import argparse
 import hashlib
+import shutil
+import subprocess
+import tempfile
 import http.server
 import json
 import os
@@ -32,6 +43,28 @@ MAX_LIFETIME = 3600.0
 MAX_BODY = 64 * 1024
 USER_AGENT = "BremsaVerify/1.0"
 CLOCK_SKEW = 300  # seconds a time stamp may differ from the server's clock
+MAX_FILE = 64 * 1024 * 1024
+DOWNLOAD_PATH = "/extend/api/download.php"
+DOWNLOAD_AGENT_RE = re.compile(r"^TonfelSpectrum/[0-9A-Za-z.]+$")
+FILE_AGENT_RE = re.compile(r"^TonfelSpectrum(?:Updater)?/[0-9A-Za-z.]+$")
+NOTICE_AGENT = "TonfelSpectrum"
+KEY_RE = re.compile(r"^(?:[A-Za-z0-9._~-]|%[0-9A-F]{2})+$")
+
+# How the download service answers; changed through /_control/download.
+DOWNLOAD_DEFAULTS = {
+    # The catalogue: status, and the JSON body text (raw) it sends.
+    "list_status": 200,
+    "list_body": '{"code":0,"data":[{"key":"tools/a1","software_name":"Tool.EXE"},'
+                 '{"key":"b2","software_name":"readme.txt"}]}',
+    # Signed addresses: status; form "escaped" (slashes as \\/), "plain",
+    # "missing" (no signed_url), "malformed" (no closing quote) or "url"
+    # (the text of signed_url below, as it is).
+    "signed_status": 200,
+    "signed_form": "escaped",
+    "signed_url": "",
+    # Files: "no_length" sends no Content-Length, "cut" hangs up half-way.
+    "file_mode": "normal",
+}
 
 PATH_RE = re.compile(r"^/api\.php\?act=([^&]*)&app=([^&]*)&[A-Za-z]{5}[0-9]{5}$")
 FORM_RE = re.compile(r"^(?:[A-Za-z0-9=&._-]|%[0-9A-F]{2})*$")
@@ -70,6 +103,9 @@ class CloudState:
         self.scenario = scenario
         self.api_requests = 0
         self.refused = 0
+        self.download = dict(DOWNLOAD_DEFAULTS)
+        self.files = {}
+        self.download_log = []  # [path, user agent, verdict]
 
     def select(self, name):
         if name not in self.config["scenarios"]:
@@ -140,14 +176,149 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with state.lock:
                 stats = {"api_requests": state.api_requests, "refused": state.refused, "scenario": state.scenario}
             self.send(200, json.dumps(stats).encode("ascii"))
+        elif parsed.path == "/_control/download":
+            query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
+            with state.lock:
+                if "reset" in query:
+                    state.download = dict(DOWNLOAD_DEFAULTS)
+                    state.download_log = []
+                for name, values in query.items():
+                    if name in DOWNLOAD_DEFAULTS:
+                        kind = type(DOWNLOAD_DEFAULTS[name])
+                        state.download[name] = kind(values[0])
+            self.send(200, b"ok", "text/plain")
+        elif parsed.path == "/_control/downloads":
+            with state.lock:
+                log = list(state.download_log)
+            self.send(200, json.dumps(log, ensure_ascii=True).encode("ascii"))
+        elif parsed.path == DOWNLOAD_PATH:
+            self.answer_download(parsed.query)
+        elif parsed.path.startswith("/files/"):
+            self.answer_file(parsed.path[len("/files/"):])
         else:
+            self.log_download("unknown")
             self.not_found()
+
+    # -- the download service ---------------------------------------------
+
+    def log_download(self, verdict):
+        state = self.server.state
+        with state.lock:
+            state.download_log.append([self.path, self.headers.get("User-Agent", ""), verdict])
+
+    def answer_download(self, query):
+        state = self.server.state
+        agent = self.headers.get("User-Agent", "")
+        with state.lock:
+            config = dict(state.download)
+        if self.headers.get("Content-Length") not in (None, "0"):
+            self.log_download("body")
+            self.send(400, b"no body expected", "text/plain")
+            return
+        match = re.fullmatch(r"action=list", query) and "list"
+        match = match or (re.fullmatch(r"file=([^&]*)", query) and "file")
+        match = match or (re.fullmatch(r"action=complete&file=([^&]*)", query) and "complete")
+        if not match:
+            self.log_download("bad query")
+            self.send(400, b'{"code":400,"msg":"bad query"}')
+            return
+        if match == "complete":
+            ok = agent == NOTICE_AGENT
+        else:
+            ok = bool(DOWNLOAD_AGENT_RE.match(agent))
+        if not ok:
+            self.log_download("agent")
+            self.send(403, b'{"code":403,"msg":"client not accepted"}')
+            return
+        key = query.split("file=", 1)[1] if match != "list" else ""
+        if match != "list" and not KEY_RE.match(key):
+            self.log_download("key")
+            self.send(400, b'{"code":400,"msg":"bad key"}')
+            return
+        self.log_download(match)
+        if match == "list":
+            self.send(config["list_status"], config["list_body"].encode("utf-8"))
+        elif match == "complete":
+            self.send(200, b'{"code":0}')
+        else:
+            self.answer_signed(config, urllib.parse.unquote(key))
+
+    def answer_signed(self, config, key):
+        status = config["signed_status"]
+        if status != 200:
+            self.send(status, b'{"code":%d,"msg":"error"}' % status)
+            return
+        host, port = self.server.server_address[:2]
+        url = config["signed_url"] or "http://%s:%d/files/%s?sig=%s" % (
+            host, port, urllib.parse.quote(key, safe=""), md5_hex(key.encode("utf-8"))[:8])
+        form = config["signed_form"]
+        if form == "missing":
+            body = '{"code":0,"url":"%s"}' % url
+        elif form == "malformed":
+            body = '{"code":0,"signed_url":"%s' % url
+        else:
+            text = url.replace("/", "\\/") if form == "escaped" else url
+            body = '{"code":0,"signed_url":"%s","expires":600}' % text
+        self.send(200, body.encode("utf-8"))
+
+    def answer_file(self, name):
+        state = self.server.state
+        agent = self.headers.get("User-Agent", "")
+        if not FILE_AGENT_RE.match(agent):
+            self.log_download("agent")
+            self.send(403, b"client not accepted", "text/plain")
+            return
+        with state.lock:
+            data = state.files.get(urllib.parse.unquote(name))
+            mode = state.download["file_mode"]
+        if data is None:
+            self.log_download("missing")
+            self.not_found()
+            return
+        self.log_download("file")
+        if mode == "no_length":
+            # HTTP/1.0 style: the body ends when the connection closes.
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            for start in range(0, len(data), 65536):
+                self.wfile.write(data[start:start + 65536])
+            self.wfile.flush()
+            self.close_connection = True
+        elif mode == "cut":
+            self.send(200, data[: len(data) // 2], "application/octet-stream", declared_length=len(data))
+            self.connection.shutdown(2)
+        else:
+            self.send(200, data, "application/octet-stream")
+
+    def store_file(self, query):
+        state = self.server.state
+        args = urllib.parse.parse_qs(query)
+        name = args.get("name", [""])[0]
+        length = int(self.headers.get("Content-Length") or 0)
+        if not name or length < 0 or length > MAX_FILE:
+            self.send(400, b"bad file", "text/plain")
+            return
+        data = self.rfile.read(length)
+        if args.get("sign", ["0"])[0] == "1":
+            data = self.server.sign(data)
+            if data is None:
+                self.send(500, b"signing failed", "text/plain")
+                return
+        with state.lock:
+            state.files[name] = data
+        self.send(200, b"ok", "text/plain")
 
     # -- the API ----------------------------------------------------------
 
     def do_POST(self):
         state = self.server.state
         keys = state.keys
+        parsed = urllib.parse.urlsplit(self.path)
+        if parsed.path == "/_control/file":
+            self.store_file(parsed.query)
+            return
         if not self.path.startswith("/api.php"):
             self.not_found()
             return
@@ -281,6 +452,40 @@ class CloudServer(http.server.ThreadingHTTPServer):
         super().__init__(("127.0.0.1", port), Handler)
         self.state = state
         self.verbose = verbose
+        self.sign_lock = threading.Lock()
+        self.signer_dir = None
+
+    def sign(self, data):
+        """Authenticode-signs a PE file with a self-signed test certificate
+        (made once per server); None when the tools are missing or fail."""
+        with self.sign_lock:
+            try:
+                if self.signer_dir is None:
+                    folder = tempfile.mkdtemp(prefix="tonfel-signer-")
+                    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                                    "-subj", "/CN=Tonfel Test Signer", "-keyout", os.path.join(folder, "key.pem"),
+                                    "-out", os.path.join(folder, "cert.pem")],
+                                   check=True, capture_output=True, timeout=60)
+                    self.signer_dir = folder
+                source = os.path.join(self.signer_dir, "in.exe")
+                target = os.path.join(self.signer_dir, "out.exe")
+                with open(source, "wb") as f:
+                    f.write(data)
+                if os.path.exists(target):
+                    os.remove(target)
+                subprocess.run(["osslsigncode", "sign", "-certs", os.path.join(self.signer_dir, "cert.pem"),
+                                "-key", os.path.join(self.signer_dir, "key.pem"), "-in", source, "-out", target],
+                               check=True, capture_output=True, timeout=60)
+                with open(target, "rb") as f:
+                    return f.read()
+            except (OSError, subprocess.SubprocessError):
+                return None
+
+    def server_close(self):
+        super().server_close()
+        if self.signer_dir:
+            shutil.rmtree(self.signer_dir, ignore_errors=True)
+            self.signer_dir = None
 
 
 def load_config(path, app_id=None, sign_key=None, cipher_key=None):

@@ -4,6 +4,7 @@ and refuses, with an error envelope, what it must not accept."""
 
 import json
 import os
+import shutil
 import sys
 import time
 import unittest
@@ -110,6 +111,62 @@ class ServerTest(unittest.TestCase):
         with self.assertRaises(urllib.error.HTTPError):
             urllib.request.urlopen(self.base + "/_control/scenario?name=nope", timeout=10)
         self.assertEqual(self.post(request_body(), path="/other")[0], 404)
+
+    def get(self, path, agent="TonfelSpectrum/3.2"):
+        req = urllib.request.Request(self.base + path, headers={"User-Agent": agent})
+        try:
+            with urllib.request.urlopen(req, timeout=30) as resp:
+                return resp.status, resp.read()
+        except urllib.error.HTTPError as e:
+            return e.code, e.read()
+
+    def store(self, name, data, sign=False):
+        req = urllib.request.Request(self.base + "/_control/file?name=%s%s" % (name, "&sign=1" if sign else ""),
+                                     data=data, method="POST")
+        with urllib.request.urlopen(req, timeout=60) as resp:
+            return resp.status
+
+    def test_download_service(self):
+        self.get("/_control/download?reset=1")
+        status, body = self.get("/extend/api/download.php?action=list")
+        self.assertEqual(status, 200)
+        self.assertEqual(json.loads(body)["data"][0]["key"], "tools/a1")
+        self.assertEqual(self.get("/extend/api/download.php?action=list", agent="TonfelSpectrum")[0], 403)
+        self.assertEqual(self.get("/extend/api/download.php?action=zz")[0], 400)
+
+        self.assertEqual(self.store("tools/a1", b"MZ tool bytes"), 200)
+        status, body = self.get("/extend/api/download.php?file=tools%2Fa1")
+        self.assertEqual(status, 200)
+        self.assertIn(b'"signed_url":"http:\\/\\/127.0.0.1:', body)
+        url = json.loads(body)["signed_url"]
+        self.assertEqual(self.get(url[len(self.base):], agent="TonfelSpectrumUpdater/3.2"), (200, b"MZ tool bytes"))
+        self.assertEqual(self.get(url[len(self.base):], agent="curl/8")[0], 403)
+        self.assertEqual(self.get("/extend/api/download.php?file=a/b")[0], 400)  # not encoded
+
+        self.assertEqual(self.get("/extend/api/download.php?action=complete&file=tools%2Fa1")[0], 403)
+        self.assertEqual(self.get("/extend/api/download.php?action=complete&file=tools%2Fa1",
+                                  agent="TonfelSpectrum")[0], 200)
+        self.get("/_control/download?signed_status=404&list_status=500")
+        self.assertEqual(self.get("/extend/api/download.php?file=x")[0], 404)
+        self.assertEqual(self.get("/extend/api/download.php?action=list")[0], 500)
+        self.get("/_control/download?signed_form=missing")
+        self.assertNotIn(b"signed_url", self.get("/extend/api/download.php?file=x")[1].replace(b"_url", b""))
+        log = json.loads(self.get("/_control/downloads")[1])
+        self.assertIn(["/extend/api/download.php?action=complete&file=tools%2Fa1", "TonfelSpectrum", "complete"], log)
+        self.get("/_control/download?reset=1")
+
+    def test_signing(self):
+        if not (shutil.which("osslsigncode") and shutil.which("openssl")):
+            self.skipTest("osslsigncode or openssl missing")
+        exe = os.environ.get("TONFEL_SIGN_SAMPLE")
+        if not exe:
+            self.skipTest("no sample PE file")
+        with open(exe, "rb") as f:
+            data = f.read()
+        self.assertEqual(self.store("signed.exe", data, sign=True), 200)
+        status, body = self.get("/files/signed.exe")
+        self.assertEqual(status, 200)
+        self.assertGreater(len(body), len(data))
 
     def test_stops_by_itself(self):
         short = cloud.start(0, "no-update", 0.3)

@@ -1,0 +1,209 @@
+// The download service client against the local cloud server, which the test
+// runner starts on a free port (TONFEL_CLOUD_PORT). Each case sets how the
+// service answers through the server's control paths and reads back what the
+// server received.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cloud/cloud_info.h"
+#include "cloud/download_service.h"
+#include "core/app_identity.h"
+#include "core/text_convert.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+std::wstring ServerPort() {
+    wchar_t buffer[16];
+    const DWORD n = GetEnvironmentVariableW(L"TONFEL_CLOUD_PORT", buffer, 16);
+    return n > 0 && n < 16 ? std::wstring(buffer, n) : std::wstring();
+}
+
+// A request to the server's control paths; returns the body of a 200 answer, else "".
+std::string Control(const wchar_t* verb, const std::wstring& path, const std::string& data = std::string()) {
+    std::string body;
+    HINTERNET session = WinHttpOpen(L"download-test", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
+    HINTERNET connection =
+        session ? WinHttpConnect(session, L"127.0.0.1", static_cast<INTERNET_PORT>(_wtoi(ServerPort().c_str())), 0)
+                : nullptr;
+    HINTERNET request =
+        connection ? WinHttpOpenRequest(connection, verb, path.c_str(), nullptr, nullptr, nullptr, 0) : nullptr;
+    DWORD status = 0, size = sizeof status;
+    const DWORD length = static_cast<DWORD>(data.size());
+    if (request &&
+        WinHttpSendRequest(request, nullptr, 0, const_cast<char*>(data.data()), length, length, 0) &&
+        WinHttpReceiveResponse(request, nullptr) &&
+        WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size,
+                            nullptr) &&
+        status == 200) {
+        DWORD available = 0;
+        while (WinHttpQueryDataAvailable(request, &available) && available > 0) {
+            std::string chunk(available, '\0');
+            DWORD read = 0;
+            if (!WinHttpReadData(request, &chunk[0], available, &read) || read == 0) break;
+            body.append(chunk, 0, read);
+        }
+    }
+    if (request) WinHttpCloseHandle(request);
+    if (connection) WinHttpCloseHandle(connection);
+    if (session) WinHttpCloseHandle(session);
+    return body;
+}
+
+bool Configure(const std::wstring& query) { return Control(L"GET", L"/_control/download?" + query) == "ok"; }
+bool StoreFile(const std::wstring& name, const std::string& data) {
+    return Control(L"POST", L"/_control/file?name=" + name, data) == "ok";
+}
+// The server's log: [path, user agent, verdict] per request, as JSON text.
+std::string Log() { return Control(L"GET", L"/_control/downloads"); }
+std::string Entry(const std::string& path, const std::string& agent, const std::string& verdict) {
+    return "[\"" + path + "\", \"" + agent + "\", \"" + verdict + "\"]";
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+    CloseHandle(file);
+    return bytes;
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+class DownloadServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(ServerPort().empty()) << "run through tests/cloud_server/run_with_server.py";
+        AppVersion = L"3.2";
+        CloudBaseUrl = L"http://127.0.0.1:" + ServerPort();
+        GlobalCloudInfo = CloudInitInfo{};
+        GlobalCloudInfo.toolsEnabled = true;
+        ASSERT_TRUE(Configure(L"reset=1"));
+        payload_ = std::string("MZ") + std::string(200000, 'x') + "end";
+        ASSERT_TRUE(StoreFile(L"tools%2Fa1", payload_));
+    }
+    void TearDown() override {
+        CloudBaseUrl.clear();
+        GlobalCloudInfo = CloudInitInfo{};
+    }
+    std::wstring base() const { return CloudBaseUrl; }
+    std::string payload_;
+    testing_support::ScratchDir dir_{L"download"};
+};
+
+TEST_F(DownloadServerTest, CatalogueListsPlainExeNames) {
+    bool ok = false;
+    const auto tools = ListPeripheralTools(ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(tools.size(), 1u);
+    EXPECT_EQ(tools[0].key, L"tools/a1");
+    EXPECT_EQ(tools[0].softwareName, L"Tool.EXE");
+    EXPECT_NE(Log().find(Entry("/extend/api/download.php?action=list", "TonfelSpectrum/3.2", "list")),
+              std::string::npos);
+}
+
+TEST_F(DownloadServerTest, CatalogueFailures) {
+    const struct { const wchar_t* query; bool ok; } cases[] = {
+        {L"list_status=404", false},
+        {L"list_body=%7B%22code%22%3A200%7D", false},
+        {L"list_body=%7B%22code%22%3A%221%22%7D", true},
+        {L"list_body=", true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Configure(std::wstring(L"reset=1&") + c.query));
+        bool ok = !c.ok;
+        EXPECT_TRUE(ListPeripheralTools(ok).empty()) << c.query;
+        EXPECT_EQ(ok, c.ok) << c.query;
+    }
+    // Not offered: nothing is requested.
+    ASSERT_TRUE(Configure(L"reset=1"));
+    GlobalCloudInfo.toolsEnabled = false;
+    bool ok = true;
+    EXPECT_TRUE(ListPeripheralTools(ok).empty());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Log(), "[]");
+}
+
+TEST_F(DownloadServerTest, ToolDownloadReplacesTheFileAndSendsTheNotice) {
+    const std::wstring target = dir_.path() + L"\\Tool.EXE";
+    WriteFileBytes(target, std::string(300000, 'o'));
+    const PeripheralToolCallbacks callbacks = MakePeripheralToolCallbacks();
+    ASSERT_TRUE(callbacks.listTools && callbacks.downloadTool);
+    EXPECT_EQ(callbacks.downloadTool(PeripheralTool{L"tools/a1", L"Tool.EXE"}, target), L"");
+    EXPECT_EQ(ReadFileBytes(target), payload_);
+    const std::string log = Log();
+    EXPECT_NE(log.find(Entry("/extend/api/download.php?file=tools%2Fa1", "TonfelSpectrum/3.2", "file")),
+              std::string::npos)
+        << log;
+    // The escaped signed address was fetched with plain slashes.
+    EXPECT_NE(log.find("[\"/files/tools%2Fa1?sig="), std::string::npos) << log;
+    EXPECT_NE(log.find("\"TonfelSpectrum/3.2\", \"file\"]"), std::string::npos) << log;
+    EXPECT_NE(log.find(Entry("/extend/api/download.php?action=complete&file=tools%2Fa1", "TonfelSpectrum",
+                             "complete")),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(DownloadServerTest, ToolDownloadFailureTexts) {
+    ASSERT_TRUE(StoreFile(L"empty", ""));
+    const std::wstring port = ServerPort();
+    const struct { const wchar_t* query; const wchar_t* key; std::wstring error; } cases[] = {
+        {L"signed_status=404", L"tools/a1", L"签名请求失败 (HTTP 404)"},
+        {L"signed_form=missing", L"tools/a1", L"服务器未返回签名地址"},
+        {L"signed_form=malformed", L"tools/a1", L"签名地址格式错误"},
+        {L"signed_form=plain&signed_url=ftp%3A%2F%2F127.0.0.1%2Fx", L"tools/a1", L"文件下载失败: 地址无效"},
+        {L"signed_form=plain", L"empty", L"文件下载失败: "},
+        {L"signed_form=plain", L"nothing-here", L"文件下载失败: 下载失败(HTTP状态=404)"},
+        {L"file_mode=cut", L"tools/a1", L"文件下载失败: 下载失败(HTTP状态=200)"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Configure(std::wstring(L"reset=1&") + c.query));
+        const std::wstring target = dir_.path() + L"\\t.exe";
+        EXPECT_EQ(DownloadPeripheralTool(PeripheralTool{c.key, L"t.exe"}, target), c.error) << c.query;
+        EXPECT_FALSE(testing_support::FileExists(target)) << c.query;
+        EXPECT_EQ(Log().find("complete"), std::string::npos) << c.query;
+    }
+    ASSERT_TRUE(Configure(L"reset=1"));
+    EXPECT_EQ(DownloadPeripheralTool(PeripheralTool{L"tools/a1", L"t.exe"}, dir_.path() + L"\\no\\t.exe"),
+              L"无法写入本地文件");
+    CloudBaseUrl = L"http://127.0.0.1:1";
+    EXPECT_EQ(DownloadPeripheralTool(PeripheralTool{L"tools/a1", L"t.exe"}, dir_.path() + L"\\t.exe"),
+              L"签名请求失败 (HTTP 0)");
+    CloudBaseUrl.clear();
+    EXPECT_EQ(DownloadPeripheralTool(PeripheralTool{L"tools/a1", L"t.exe"}, dir_.path() + L"\\t.exe"),
+              L"验证服务器未配置");
+}
+
+TEST_F(DownloadServerTest, DownloadUrlForms) {
+    std::string bytes = "stale";
+    std::wstring error;
+    // A port in the URL is connected to; the body arrives without Content-Length too.
+    ASSERT_TRUE(Configure(L"file_mode=no_length"));
+    EXPECT_TRUE(DownloadUrl(base() + L"/files/tools%2Fa1", bytes, error)) << error;
+    EXPECT_EQ(bytes, payload_);
+    // No slash after the host: the path is "/".
+    EXPECT_FALSE(DownloadUrl(base(), bytes, error));
+    EXPECT_EQ(error, L"下载失败(HTTP状态=404)");
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_NE(Log().find("[\"/\", \"TonfelSpectrum/3.2\""), std::string::npos);
+    EXPECT_FALSE(DownloadUrl(L"file:///c:/x", bytes, error));
+    EXPECT_EQ(error, L"地址无效");
+    EXPECT_FALSE(DownloadUrl(L"http://127.0.0.1:1/x", bytes, error));
+    EXPECT_EQ(error, L"下载失败(GetLastError=" + std::to_wstring(ERROR_WINHTTP_CANNOT_CONNECT) + L")");
+    EXPECT_FALSE(DownloadUrl(L"HTTP://127.0.0.1:99999/x", bytes, error));
+    EXPECT_EQ(error, L"下载失败(GetLastError=" + std::to_wstring(ERROR_WINHTTP_INVALID_URL) + L")");
+}
+
+}  // namespace
