@@ -36,7 +36,7 @@ DWORD LastErrorOr(DWORD fallback) {
 }  // namespace
 
 HttpGetOutcome HttpGet(const ServerUrl& server, const std::wstring& path, const std::wstring& userAgent,
-                       HttpBody body, const HttpChunkSink& sink) {
+                       HttpBody body, const HttpChunkSink& sink, const HttpHeadersHook& onHeaders) {
     HttpGetOutcome out;
     HttpHandle session, connection, request;
     session.reset(WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
@@ -85,6 +85,11 @@ HttpGetOutcome HttpGet(const ServerUrl& server, const std::wstring& path, const 
         WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
                             WINHTTP_HEADER_NAME_BY_INDEX, &announced, &size, WINHTTP_NO_HEADER_INDEX) != FALSE;
     out.contentLength = hasLength ? announced : 0;
+    SetLastError(0);
+    if (onHeaders && !onHeaders(out.contentLength)) {
+        out.error = LastErrorOr(ERROR_WRITE_FAULT);
+        return out;
+    }
 
     // One buffer of the announced size per chunk. A failing availability
     // query is a cut answer, not the end of a good one.

@@ -22,6 +22,10 @@ struct HttpGetOutcome {
 // is then taken from GetLastError, or ERROR_WRITE_FAULT when that is 0).
 using HttpChunkSink = std::function<bool(const char* data, DWORD size)>;
 
+// Called once the status is known to be 2xx, before the body is read, with
+// the announced Content-Length (0 when none); returns false to fail.
+using HttpHeadersHook = std::function<bool(DWORD contentLength)>;
+
 enum class HttpBody {
     Ignore,  // send and receive only; status and body are not read
     Read,    // status must be 2xx; the whole body goes to the sink
@@ -31,7 +35,7 @@ enum class HttpBody {
 // A body that ends before its announced Content-Length, or whose reading
 // fails at any call, fails the request.
 HttpGetOutcome HttpGet(const ServerUrl& server, const std::wstring& path, const std::wstring& userAgent,
-                       HttpBody body, const HttpChunkSink& sink);
+                       HttpBody body, const HttpChunkSink& sink, const HttpHeadersHook& onHeaders = nullptr);
 
 // CloudBaseUrl split by the one rule; invalid when it is empty or unusable.
 ServerUrl CloudServer();

@@ -1,0 +1,356 @@
+// The update window: a plain object bound through GWLP_USERDATA, one function
+// per message, and a paint that draws the whole card into a DIB and pushes it
+// with UpdateLayeredWindow. The download itself runs in update_worker.cpp;
+// the window hears of it only through WM_UPDATE_PROGRESS and WM_UPDATE_FAILED.
+#include "cloud/update_window.h"
+
+#include <windowsx.h>
+
+#include <memory>
+
+#include "cloud/download_protocol.h"
+#include "cloud/update_layout.h"
+#include "cloud/update_worker.h"
+#include "core/app_identity.h"
+#include "core/window_messages.h"
+#include "ui/draw_helpers.h"
+
+namespace {
+
+constexpr wchar_t kTitle[] = L"软件更新";
+
+// The object being created on this thread until WM_NCCREATE binds it; from
+// then on WM_NCDESTROY frees it, also when creation fails later.
+thread_local SoftwareUpdateWindow* UnboundObject = nullptr;
+
+D2D1_COLOR_F Rgb(int r, int g, int b, float a = 1.0f) {
+    return D2D1_COLOR_F{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+                        static_cast<float>(b) / 255.0f, a};
+}
+
+SoftwareUpdateWindow* FromWindow(HWND window) {
+    return reinterpret_cast<SoftwareUpdateWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+// Card coordinates of a client-area mouse message.
+float CardX(LPARAM lParam) { return static_cast<float>(GET_X_LPARAM(lParam) - kUpdateShadow); }
+float CardY(LPARAM lParam) { return static_cast<float>(GET_Y_LPARAM(lParam) - kUpdateShadow); }
+
+void CloseRequested(HWND window, SoftwareUpdateWindow& self) {
+    KillTimer(window, kUpdateAutoStartTimer);
+    if (self.onExit) self.onExit();
+}
+
+void DrawText(ID2D1RenderTarget* target, IDWriteTextFormat* format, ID2D1SolidColorBrush* brush,
+              const std::wstring& text, const RectF& rect, const D2D1_COLOR_F& color) {
+    if (!format) return;
+    brush->SetColor(color);
+    target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, ToD2D(rect), brush,
+                     D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
+}
+
+void FillRect(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& rect,
+              const D2D1_COLOR_F& color) {
+    brush->SetColor(color);
+    target->FillRectangle(ToD2D(rect), brush);
+}
+
+void OutlineRect(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& rect,
+                 const D2D1_COLOR_F& color) {
+    brush->SetColor(color);
+    target->DrawRectangle(ToD2D(rect), brush, 1.0f);
+}
+
+void DrawButton(SoftwareUpdateWindow& self, ID2D1RenderTarget* target) {
+    const RectF button = UpdateButtonRect();
+    const std::uint8_t alpha = UpdateButtonAlpha(self.busy, self.buttonHot);
+    const D2D1_GRADIENT_STOP stops[2] = {{0.0f, ColorFromRef(AccentColor, alpha)},
+                                         {1.0f, ColorFromRef(SecondAccentColor, alpha)}};
+    ComPtr<ID2D1GradientStopCollection> collection;
+    if (FAILED(target->CreateGradientStopCollection(stops, 2, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
+                                                    collection.put())))
+        return;
+    ComPtr<ID2D1LinearGradientBrush> gradient;
+    const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line = {D2D1::Point2F(button.left, button.top),
+                                                        D2D1::Point2F(button.right, button.top)};
+    if (FAILED(target->CreateLinearGradientBrush(line, collection.get(), gradient.put()))) return;
+    target->FillRectangle(ToD2D(button), gradient.get());
+}
+
+void OnMouseMove(HWND window, SoftwareUpdateWindow& self, LPARAM lParam) {
+    const float x = CardX(lParam);
+    const float y = CardY(lParam);
+    const bool closeHot = RectContains(UpdateCloseRect(), x, y);
+    const bool buttonHot = !self.busy && RectContains(UpdateButtonRect(), x, y);
+    if (closeHot != self.closeHot || buttonHot != self.buttonHot) {
+        self.closeHot = closeHot;
+        self.buttonHot = buttonHot;
+        InvalidateRect(window, nullptr, FALSE);
+    }
+    if (!self.trackingMouse) {
+        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window, 0};
+        if (TrackMouseEvent(&track)) self.trackingMouse = true;
+    }
+    SetCursor(LoadCursorW(nullptr, closeHot || buttonHot ? IDC_HAND : IDC_ARROW));
+}
+
+void OnMouseLeave(HWND window, SoftwareUpdateWindow& self) {
+    self.trackingMouse = false;
+    if (self.closeHot || self.buttonHot) {
+        self.closeHot = false;
+        self.buttonHot = false;
+        InvalidateRect(window, nullptr, FALSE);
+    }
+}
+
+void OnLeftButtonDown(HWND window, SoftwareUpdateWindow& self, LPARAM lParam) {
+    const float x = CardX(lParam);
+    const float y = CardY(lParam);
+    if (RectContains(UpdateCloseRect(), x, y)) {
+        CloseRequested(window, self);
+    } else if (!self.busy && RectContains(UpdateButtonRect(), x, y)) {
+        StartUpdate(window, self);
+    }
+}
+
+LRESULT OnHitTest(HWND window, WPARAM wParam, LPARAM lParam) {
+    const LRESULT hit = DefWindowProcW(window, WM_NCHITTEST, wParam, lParam);
+    if (hit != HTCLIENT) return hit;
+    POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ScreenToClient(window, &point);
+    switch (UpdateHitTest(static_cast<float>(point.x - kUpdateShadow), static_cast<float>(point.y - kUpdateShadow))) {
+        case UpdateHit::Transparent:
+            return HTTRANSPARENT;
+        case UpdateHit::Close:
+        case UpdateHit::Button:
+            return HTCLIENT;
+        case UpdateHit::Caption:
+            break;
+    }
+    return HTCAPTION;
+}
+
+void OnProgress(HWND window, SoftwareUpdateWindow& self, LPARAM lParam) {
+    std::unique_ptr<DownloadProgress> progress(reinterpret_cast<DownloadProgress*>(lParam));
+    if (!progress) return;
+    self.statusText = FormatDownloadProgress(progress->received, progress->total);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void OnFailed(HWND window, SoftwareUpdateWindow& self, LPARAM lParam) {
+    std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));
+    if (!text) return;
+    self.statusText = *text;
+    self.busy = false;
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+HRESULT MakeFormat(IDWriteFactory* factory, DWRITE_FONT_WEIGHT weight, float size, IDWriteTextFormat** format) {
+    return factory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, weight, DWRITE_FONT_STYLE_NORMAL,
+                                     DWRITE_FONT_STRETCH_NORMAL, size, L"zh-cn", format);
+}
+
+void RegisterUpdateClassOnce(HINSTANCE instance) {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = UpdateWindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(101));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kUpdateWindowClass;
+    registered = RegisterClassExW(&wc) != 0;
+}
+
+}  // namespace
+
+void EnsureUpdateResources(SoftwareUpdateWindow& self) {
+    if (!self.d2dFactory)
+        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+                          self.d2dFactory.put_void());
+    if (!self.dwriteFactory)
+        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                            reinterpret_cast<IUnknown**>(self.dwriteFactory.put()));
+    if (self.dwriteFactory) {
+        if (!self.titleFormat) MakeFormat(self.dwriteFactory.get(), DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f, self.titleFormat.put());
+        if (!self.bodyFormat) MakeFormat(self.dwriteFactory.get(), DWRITE_FONT_WEIGHT_NORMAL, 12.0f, self.bodyFormat.put());
+        if (!self.buttonFormat &&
+            SUCCEEDED(MakeFormat(self.dwriteFactory.get(), DWRITE_FONT_WEIGHT_SEMI_BOLD, 12.0f, self.buttonFormat.put()))) {
+            self.buttonFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
+            self.buttonFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+        }
+    }
+    if (!self.memoryDc) self.memoryDc = CreateCompatibleDC(nullptr);
+    if (self.memoryDc && !self.dib) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = kUpdateWindowWidth;
+        info.bmiHeader.biHeight = -kUpdateWindowHeight;  // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        self.dib = CreateDIBSection(self.memoryDc, &info, DIB_RGB_COLORS, &self.bits, nullptr, 0);
+        if (self.dib) self.previousBitmap = SelectObject(self.memoryDc, self.dib);
+    }
+    if (self.d2dFactory && !self.target) {
+        const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+            D2D1_RENDER_TARGET_TYPE_DEFAULT,
+            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+        self.d2dFactory->CreateDCRenderTarget(&props, self.target.put());
+    }
+}
+
+void ReleaseUpdateSurface(SoftwareUpdateWindow& self) {
+    self.target = ComPtr<ID2D1DCRenderTarget>();
+    if (self.memoryDc && self.previousBitmap) SelectObject(self.memoryDc, self.previousBitmap);
+    if (self.dib) DeleteObject(self.dib);
+    if (self.memoryDc) DeleteDC(self.memoryDc);
+    self.memoryDc = nullptr;
+    self.dib = nullptr;
+    self.previousBitmap = nullptr;
+    self.bits = nullptr;
+}
+
+void PaintUpdateWindow(HWND window, SoftwareUpdateWindow& self) {
+    EnsureUpdateResources(self);
+    if (!self.target || !self.memoryDc || !self.dib) return;
+    const RECT bounds = {0, 0, kUpdateWindowWidth, kUpdateWindowHeight};
+    ID2D1DCRenderTarget* target = self.target.get();
+    if (FAILED(target->BindDC(self.memoryDc, &bounds))) return;
+    target->BeginDraw();
+    target->Clear(D2D1_COLOR_F{0.0f, 0.0f, 0.0f, 0.0f});
+    ComPtr<ID2D1SolidColorBrush> brush;
+    if (SUCCEEDED(target->CreateSolidColorBrush(Rgb(255, 255, 255), brush.put()))) {
+        ID2D1SolidColorBrush* b = brush.get();
+        const D2D1_COLOR_F grey = Rgb(107, 119, 132);
+        const D2D1_COLOR_F line = Rgb(226, 232, 240);
+        const D2D1_COLOR_F white = Rgb(255, 255, 255);
+        const D2D1_COLOR_F ink = Rgb(24, 32, 40);
+        const D2D1_COLOR_F accent = ColorFromRef(AccentColor, 255);
+        DrawShadowPanel(target, b, kUpdateCardWidth, kUpdateCardHeight, kUpdateShadow, white);
+        if (self.titleFormat) DrawTitleBar(target, b, self.titleFormat.get(), kTitle, kUpdateCardWidth);
+        DrawCloseButton(target, b, kUpdateCardWidth, self.closeHot, grey, Rgb(220, 38, 38));
+
+        FillRect(target, b, RectF{22, 78, 428, 144}, white);
+        OutlineRect(target, b, RectF{22.5f, 78.5f, 427.5f, 143.5f}, line);
+        FillRect(target, b, RectF{22, 78, 26, 144}, ColorFromRef(AccentColor, 220));
+        DrawText(target, self.bodyFormat.get(), b, L"当前本地版本", RectF{42, 89, 160, 106}, grey);
+        DrawText(target, self.titleFormat.get(), b, self.localVersion, RectF{42, 108, 205, 133}, ink);
+        b->SetColor(line);
+        target->DrawLine(D2D1::Point2F(232, 90), D2D1::Point2F(232, 132), b, 1.0f);
+        DrawText(target, self.bodyFormat.get(), b, L"云端版本", RectF{254, 89, 380, 106}, grey);
+        DrawText(target, self.titleFormat.get(), b, self.info.latestVersion, RectF{254, 108, 400, 133}, accent);
+        DrawText(target, self.titleFormat.get(), b, L"更新内容", RectF{22, 164, 115, 184}, ink);
+        if (!self.statusText.empty())
+            DrawText(target, self.bodyFormat.get(), b, self.statusText, RectF{108, 167, 420, 184}, accent);
+        FillRect(target, b, RectF{22, 194, 428, 281}, white);
+        OutlineRect(target, b, RectF{22.5f, 194.5f, 427.5f, 280.5f}, line);
+        DrawText(target, self.bodyFormat.get(), b, self.info.updateNotes.empty() ? L"暂无更新说明。" : self.info.updateNotes,
+                 RectF{36, 207, 414, 267}, Rgb(71, 85, 105));
+        DrawButton(self, target);
+        DrawText(target, self.buttonFormat.get(), b, self.busy ? L"正在下载更新" : L"立即更新", UpdateButtonRect(),
+                 Rgb(247, 250, 252));
+    }
+    target->SetTransform(D2D1::Matrix3x2F::Identity());
+    const HRESULT drawn = target->EndDraw();
+    if (drawn == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) {
+        // The frame is lost; the next paint draws with a new target.
+        self.target = ComPtr<ID2D1DCRenderTarget>();
+        return;
+    }
+    if (FAILED(drawn)) return;
+    RECT place;
+    GetWindowRect(window, &place);
+    POINT destination = {place.left, place.top};
+    SIZE size = {kUpdateWindowWidth, kUpdateWindowHeight};
+    POINT source = {0, 0};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(window, nullptr, &destination, &size, self.memoryDc, &source, 0, &blend, ULW_ALPHA);
+}
+
+LRESULT CALLBACK UpdateWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        if (create->lpCreateParams == UnboundObject) UnboundObject = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    SoftwareUpdateWindow* self = FromWindow(window);
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_NCHITTEST:
+            return OnHitTest(window, wParam, lParam);
+        case WM_MOUSEMOVE:
+            OnMouseMove(window, *self, lParam);
+            return 0;
+        case WM_MOUSELEAVE:
+            OnMouseLeave(window, *self);
+            return 0;
+        case WM_LBUTTONDOWN:
+            OnLeftButtonDown(window, *self, lParam);
+            return 0;
+        case WM_TIMER:
+            if (wParam != kUpdateAutoStartTimer) break;
+            StartUpdate(window, *self);
+            return 0;
+        case WM_UPDATE_PROGRESS:
+            OnProgress(window, *self, lParam);
+            return 0;
+        case WM_UPDATE_FAILED:
+            OnFailed(window, *self, lParam);
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            BeginPaint(window, &paint);
+            PaintUpdateWindow(window, *self);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_CLOSE:
+            CloseRequested(window, *self);
+            return 0;
+        case WM_DESTROY:
+            KillTimer(window, kUpdateAutoStartTimer);
+            ReleaseUpdateSurface(*self);
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            delete self;
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND ShowSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, const std::wstring& localVersion,
+                              std::function<void()> onExit) {
+    RegisterUpdateClassOnce(instance);
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - kUpdateWindowWidth) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - kUpdateWindowHeight) / 2;
+    SoftwareUpdateWindow* self = new SoftwareUpdateWindow;
+    self->info = info;
+    self->localVersion = localVersion;
+    self->onExit = std::move(onExit);
+    UnboundObject = self;
+    HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, kUpdateWindowClass, kTitle, WS_POPUP, x, y,
+                                  kUpdateWindowWidth, kUpdateWindowHeight, nullptr, nullptr, instance, self);
+    if (UnboundObject == self) delete self;
+    UnboundObject = nullptr;
+    if (!window) return nullptr;
+    SetWindowPos(window, HWND_TOPMOST, x, y, kUpdateWindowWidth, kUpdateWindowHeight,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    PaintUpdateWindow(window, *self);
+    SetForegroundWindow(window);
+    SetTimer(window, kUpdateAutoStartTimer, kUpdateAutoStartMs, nullptr);
+    return window;
+}
+
+void OpenSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, const std::wstring& localVersion,
+                              void (*exitRequest)()) {
+    ShowSoftwareUpdateWindow(instance, info, localVersion, exitRequest ? std::function<void()>(exitRequest)
+                                                                       : std::function<void()>());
+}

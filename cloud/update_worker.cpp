@@ -1,0 +1,161 @@
+#include "cloud/update_worker.h"
+
+#include <softpub.h>
+#include <wintrust.h>
+
+#include <thread>
+
+#include "cloud/download_protocol.h"
+#include "cloud/http_get.h"
+#include "cloud/update_window.h"
+#include "core/app_identity.h"
+#include "core/settings_file.h"
+#include "core/text_convert.h"
+#include "core/window_messages.h"
+
+namespace {
+
+void PostFailure(HWND window, const wchar_t* text) {
+    std::wstring* payload = new std::wstring(text);
+    if (!PostMessageW(window, WM_UPDATE_FAILED, 0, reinterpret_cast<LPARAM>(payload))) delete payload;
+}
+
+void PostProgress(HWND window, DWORD received, DWORD total) {
+    DownloadProgress* payload = new DownloadProgress{received, total};
+    if (!PostMessageW(window, WM_UPDATE_PROGRESS, 0, reinterpret_cast<LPARAM>(payload))) delete payload;
+}
+
+// The signed address of the package's key, or empty.
+std::wstring SignedPackageAddress(const std::wstring& packageAddress) {
+    const std::wstring key = UpdatePackageKey(packageAddress);
+    if (key.empty() || CloudBaseUrl.empty()) return {};
+    std::string body;
+    const HttpGetOutcome outcome =
+        HttpGet(CloudServer(), SignedAddressRequestPath(ReencodeKey(WideToUtf8(key))), DownloadUserAgent(),
+                HttpBody::Read, [&body](const char* data, DWORD size) {
+                    body.append(data, size);
+                    return true;
+                });
+    if (!outcome.ok) return {};
+    std::wstring url;
+    if (ReadSignedUrl(Utf8ToWide(body), url) != SignedUrlRead::Ok || !HasHttpScheme(url)) return {};
+    return url;
+}
+
+}  // namespace
+
+void StartUpdate(HWND window, SoftwareUpdateWindow& self) {
+    if (self.busy || self.info.updatePackageUrl.empty()) return;
+    KillTimer(window, kUpdateAutoStartTimer);
+    self.busy = true;
+    self.statusText = L"正在连接更新服务器";
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateRun run;
+    run.window = window;
+    run.packageAddress = self.info.updatePackageUrl;
+    run.onExit = self.onExit;
+    std::thread(UpdateThread, std::move(run)).detach();
+}
+
+bool DownloadToFile(const std::wstring& url, const std::wstring& packagePath, HWND window) {
+    if (!HasHttpScheme(url)) return false;
+    const ServerUrl server = SplitServerUrl(WideToUtf8(url));
+    HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD total = 0;
+    DWORD received = 0;
+    const HttpGetOutcome outcome = HttpGet(
+        server, Utf8ToWide(server.path), L"TonfelSpectrumUpdater/" + AppVersion, HttpBody::Read,
+        [&](const char* data, DWORD size) {
+            DWORD written = 0;
+            if (!WriteFile(file, data, size, &written, nullptr) || written != size) return false;
+            received += size;
+            PostProgress(window, received, total);
+            return true;
+        },
+        [&](DWORD contentLength) {
+            total = contentLength;
+            file = CreateFileW(packagePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+            return file != INVALID_HANDLE_VALUE;
+        });
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    // Also when the file was never created: an older package of that name goes.
+    if (!outcome.ok) DeleteFileW(packagePath.c_str());
+    return outcome.ok;
+}
+
+bool DownloadUpdatePackage(HWND window, const std::wstring& packageAddress, const std::wstring& packagePath) {
+    const std::wstring signedAddress = SignedPackageAddress(packageAddress);
+    if (!signedAddress.empty() && signedAddress != packageAddress &&
+        DownloadToFile(signedAddress, packagePath, window))
+        return true;
+    return DownloadToFile(packageAddress, packagePath, window);
+}
+
+bool WriteApplyScript(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const std::string& text = ApplyScriptText();
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+    CloseHandle(file);
+    if (!ok) DeleteFileW(path.c_str());
+    return ok;
+}
+
+bool VerifyFileSignature(const std::wstring& path, LONG* result) {
+    WINTRUST_FILE_INFO fileInfo = {};
+    fileInfo.cbStruct = sizeof fileInfo;
+    fileInfo.pcwszFilePath = path.c_str();
+    WINTRUST_DATA data = {};
+    data.cbStruct = sizeof data;
+    data.dwUIChoice = WTD_UI_NONE;
+    data.fdwRevocationChecks = WTD_REVOKE_NONE;
+    data.dwUnionChoice = WTD_CHOICE_FILE;
+    data.pFile = &fileInfo;
+    data.dwStateAction = WTD_STATEACTION_VERIFY;
+    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    // INVALID_HANDLE_VALUE as the window: no user interface at all.
+    const LONG verdict = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    data.dwStateAction = WTD_STATEACTION_CLOSE;
+    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    if (result) *result = verdict;
+    return verdict == ERROR_SUCCESS;
+}
+
+void UpdateThread(UpdateRun run) {
+    const std::wstring folder = run.folder.empty() ? GetAppDataDir() : run.folder;
+    const std::wstring package = folder + L"\\" + kUpdatePackageName;
+    const std::wstring script = folder + L"\\" + kApplyScriptName;
+    if (!DownloadUpdatePackage(run.window, run.packageAddress, package)) {
+        PostFailure(run.window, kUpdateDownloadFailed);
+        return;
+    }
+    if (!VerifyFileSignature(package)) {
+        DeleteFileW(package.c_str());
+        PostFailure(run.window, kUpdateDownloadFailed);
+        return;
+    }
+    if (!WriteApplyScript(script)) {
+        DeleteFileW(package.c_str());
+        PostFailure(run.window, kUpdateScriptWriteFailed);
+        return;
+    }
+    const std::wstring executable = run.executable.empty() ? GetModulePath() : run.executable;
+    std::wstring commandLine = ApplyCommandLine(script, GetCurrentProcessId(), package, executable);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    // A path cmd.exe would reinterpret is never passed (empty command line).
+    if (!commandLine.empty() && CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                                               nullptr, folder.c_str(), &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        if (run.onExit) run.onExit();
+        return;
+    }
+    DeleteFileW(script.c_str());
+    DeleteFileW(package.c_str());
+    PostFailure(run.window, kUpdateScriptStartFailed);
+}

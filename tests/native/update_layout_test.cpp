@@ -1,0 +1,37 @@
+// Hit zones and button alpha of the update window, in card coordinates.
+#include <gtest/gtest.h>
+
+#include "cloud/update_layout.h"
+
+namespace {
+
+TEST(UpdateLayout, Rectangles) {
+    const RectF close = UpdateCloseRect();
+    EXPECT_EQ(close.left, 410.0f);
+    EXPECT_EQ(close.top, 17.0f);
+    EXPECT_EQ(close.right, 434.0f);
+    EXPECT_EQ(close.bottom, 41.0f);
+    const RectF button = UpdateButtonRect();
+    EXPECT_EQ(button.left, 22.0f);
+    EXPECT_EQ(button.bottom, 351.0f);
+}
+
+TEST(UpdateLayout, HitZonesAreHalfOpen) {
+    const struct { float x, y; UpdateHit hit; } cases[] = {
+        {-1, 100, UpdateHit::Transparent}, {100, -0.5f, UpdateHit::Transparent}, {450, 100, UpdateHit::Transparent},
+        {100, 370, UpdateHit::Transparent}, {0, 0, UpdateHit::Caption},          {449.9f, 369.9f, UpdateHit::Caption},
+        {410, 17, UpdateHit::Close},        {433.9f, 40.9f, UpdateHit::Close},   {434, 17, UpdateHit::Caption},
+        {410, 41, UpdateHit::Caption},      {22, 315, UpdateHit::Button},        {427.9f, 350.9f, UpdateHit::Button},
+        {428, 320, UpdateHit::Caption},     {100, 351, UpdateHit::Caption},      {200, 200, UpdateHit::Caption},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UpdateHitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
+}
+
+TEST(UpdateLayout, ButtonAlpha) {
+    EXPECT_EQ(UpdateButtonAlpha(false, false), 220);
+    EXPECT_EQ(UpdateButtonAlpha(false, true), 255);
+    EXPECT_EQ(UpdateButtonAlpha(true, false), 95);
+    EXPECT_EQ(UpdateButtonAlpha(true, true), 95);
+}
+
+}  // namespace
