@@ -1,0 +1,167 @@
+// OpenSettings and the core's settings callbacks on a stand-in spectrum
+// window: one settings window for many openings, the source copy, style
+// names, the set-style road with its palette and save, the z-order callback
+// restarting the render timer, and saves of the real window's changes into
+// config.ini. Serial: it writes the Run value of the shared prefix.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/settings_bridge.h"
+#include "app/startup.h"
+#include "audio/device_entry.h"
+#include "audio/spectrum_analyser.h"
+#include "core/app_settings.h"
+#include "core/app_strings.h"
+#include "core/catalogue.h"
+#include "core/settings_file.h"
+#include "render/spectrum_renderer.h"
+#include "settings_window/settings_layout.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+using testing_support::ScratchDir;
+using testing_support::WaitFor;
+
+int RenderTicks = 0;
+
+LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == kRenderTimer) ++RenderTicks;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void NoDrag(HWND) {}
+
+bool RunValueExists() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    const bool found = RegQueryValueExW(key, L"TonfelSpectrum", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found;
+}
+
+int IniInt(const wchar_t* section, const wchar_t* key) {
+    return static_cast<int>(GetPrivateProfileIntW(section, key, -999, GetConfigPath().c_str()));
+}
+
+LPARAM Page(int px, int py) { return MAKELPARAM(px + kPageOffsetX, py + kPageOffsetY); }
+
+class SettingsBridgeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        LoadAppStrings(GetModuleHandleW(nullptr));
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = StandInProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"SettingsBridgeStandIn";
+        RegisterClassW(&wc);
+        MainWindowHandle = CreateWindowExW(WS_EX_LAYERED, L"SettingsBridgeStandIn", L"spectrum", WS_POPUP, 50, 50, 400,
+                                           200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SettingsWindowDrag = NoDrag;
+    }
+    void SetUp() override {
+        SetEnvironmentVariableW(L"APPDATA", appData.path().c_str());
+        GetSettings().ResetToDefaults();
+        AudioDeviceList = {DeviceEntry{L"{0.0.0}.a", L"扬声器", true}, DeviceEntry{L"{0.0.1}.b", L"麦克风", false}};
+    }
+    ScratchDir appData{L"settings-bridge"};
+};
+
+TEST_F(SettingsBridgeTest, OpeningTwiceShowsOneWindowWithTheStartupSourceList) {
+    OpenSettings();
+    ASSERT_TRUE(SettingsWindowInstance);
+    const HWND first = SettingsWindowInstance->window;
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(IsWindowVisible(first));
+    EXPECT_EQ(GetWindow(first, GW_OWNER), MainWindowHandle);
+    ASSERT_EQ(GetSettings().sources.size(), 2u);
+    EXPECT_EQ(GetSettings().sources[1].name, L"麦克风");
+
+    ShowWindow(first, SW_HIDE);
+    AudioDeviceList.pop_back();
+    GetSettings().sources.push_back(DeviceEntry{L"x", L"x", false});
+    OpenSettings();
+    EXPECT_EQ(SettingsWindowInstance->window, first);
+    EXPECT_TRUE(IsWindowVisible(first));
+    EXPECT_EQ(GetSettings().sources.size(), 1u);
+    int count = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM p) -> BOOL {
+            wchar_t cls[64] = {};
+            GetClassNameW(h, cls, 64);
+            if (std::wstring(cls) == L"TonfelSpectrumSettingsD2D") ++*reinterpret_cast<int*>(p);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(SettingsBridgeTest, StyleNameAndCount) {
+    EXPECT_EQ(SettingsCbStyleName(51), L"左右镜像双声道LED");
+    EXPECT_EQ(SettingsCbStyleName(1), StyleName(1));
+    EXPECT_EQ(SettingsCbStyleCount(), 50);
+    const SettingsWindowCallbacks c = MakeSettingsCallbacks();
+    EXPECT_TRUE(c.save && c.applyAnalysis && c.selectSource && c.useDefaultSource && c.setStartWithWindows &&
+                c.setLocked && c.styleName && c.styleCount && c.stepStyle && c.setStyle && c.applyTopmost);
+}
+
+TEST_F(SettingsBridgeTest, SetStyleAppliesItsPaletteOverTheOwnGradientAndSaves) {
+    AppSettings& s = GetSettings();
+    s.spectrumPalette = -1;
+    s.spectrumGradient = {{0.0f, 0x123456}, {1.0f, 0x654321}};
+    const std::uint64_t before = GetTickCount64();
+    SettingsCbSetStyle(16);
+    EXPECT_EQ(s.styleId, 16);
+    EXPECT_EQ(s.spectrumPalette, 13);
+    EXPECT_GE(StyleBannerDeadline, before + 1800);
+    EXPECT_EQ(IniInt(L"Spectrum", L"StyleId"), 16);
+    SettingsCbSetStyle(9);
+    EXPECT_EQ(s.spectrumPalette, 0);
+    EXPECT_EQ(IniInt(L"Spectrum", L"StyleId"), 9);
+}
+
+TEST_F(SettingsBridgeTest, ApplyAnalysisStoresTheAnalyserValues) {
+    GetSettings().sensitivity = 123;
+    GetSettings().smoothing = 17;
+    SettingsCbApplyAnalysis();
+    EXPECT_EQ(AnalyserSensitivity.load(), 123);
+    EXPECT_EQ(AnalyserSmoothing.load(), 17);
+}
+
+TEST_F(SettingsBridgeTest, CheckboxShowsAHiddenSpectrumWindowAnimated) {
+    OpenSettings();
+    const HWND w = SettingsWindowInstance->window;
+    KillTimer(MainWindowHandle, kRenderTimer);
+    ShowWindow(MainWindowHandle, SW_HIDE);
+    RenderTicks = 0;
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, Page(25, 95));  // always on top
+    EXPECT_TRUE(GetSettings().alwaysOnTop);
+    EXPECT_TRUE(IsWindowVisible(MainWindowHandle));
+    EXPECT_TRUE(WaitFor([] { return RenderTicks >= 3; }, 2000));
+    // The flush writes the change 80 ms later.
+    EXPECT_TRUE(WaitFor([] { return IniInt(L"Behavior", L"AlwaysOnTop") == 1; }, 2000));
+}
+
+TEST_F(SettingsBridgeTest, RestoreDefaultsUnlocksRemovesTheRunValueAndSavesAtOnce) {
+    OpenSettings();
+    const HWND w = SettingsWindowInstance->window;
+    GetSettings().opacity = 33;
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, Page(170, 95));  // lock through SetLockMode
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, Page(305, 95));  // start with Windows
+    EXPECT_TRUE(GetSettings().lockedSpectrumWindow);
+    EXPECT_TRUE(RunValueExists());
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, Page(150, 500));
+    EXPECT_FALSE(GetSettings().lockedSpectrumWindow);
+    EXPECT_FALSE(GetSettings().startWithWindows);
+    EXPECT_FALSE(RunValueExists());
+    EXPECT_EQ(IniInt(L"Appearance", L"Opacity"), 92);
+    EXPECT_EQ(IniInt(L"Behavior", L"AlwaysOnTop"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,523 @@
+// The settings window driven with messages on a stand-in owner: creation,
+// placement, hit testing, closing, dragging, the delayed save, restoring the
+// defaults, the controls, the popup lists and block panel, the gradient
+// editor, and the picture it paints into its back buffer.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/app_identity.h"
+#include "core/app_strings.h"
+#include "core/catalogue.h"
+#include "settings_window/settings_layout.h"
+#include "settings_window/settings_window.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+using testing_support::WaitFor;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeOwner() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = OwnerProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"SettingsTestOwner";
+        RegisterClassW(&wc);
+        registered = true;
+    }
+    return CreateWindowExW(0, L"SettingsTestOwner", L"owner", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+std::vector<std::wstring> Calls;
+int Drags = 0;
+bool PickerAnswer = false;
+COLORREF PickerColour = 0;
+COLORREF PickerInitial = 0;
+int PickerCalls = 0;
+bool SelectSourceResult = true;
+
+void CountDrag(HWND) { ++Drags; }
+bool FakePicker(HWND, COLORREF initial, COLORREF& chosen) {
+    ++PickerCalls;
+    PickerInitial = initial;
+    if (PickerAnswer) chosen = PickerColour;
+    return PickerAnswer;
+}
+
+SettingsWindowCallbacks RecordingCallbacks(AppSettings* s) {
+    SettingsWindowCallbacks c;
+    c.save = [] { Calls.push_back(L"save"); };
+    c.applyAnalysis = [] { Calls.push_back(L"apply"); };
+    c.selectSource = [](const std::wstring& id) {
+        Calls.push_back(L"select:" + id);
+        return SelectSourceResult;
+    };
+    c.useDefaultSource = [] { Calls.push_back(L"default"); };
+    c.setStartWithWindows = [](bool on) { Calls.push_back(on ? L"run:1" : L"run:0"); };
+    c.setLocked = [s](bool on) {
+        s->lockedSpectrumWindow = on;
+        Calls.push_back(on ? L"lock:1" : L"lock:0");
+    };
+    c.styleName = [](int id) { return StyleName(id); };
+    c.setStyle = [](int id) { Calls.push_back(L"style:" + std::to_wstring(id)); };
+    c.applyTopmost = [] { Calls.push_back(L"topmost"); };
+    return c;
+}
+
+// Window-client lParam of a page point.
+LPARAM Page(int px, int py) { return MAKELPARAM(px + kPageOffsetX, py + kPageOffsetY); }
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadAppStrings(GetModuleHandleW(nullptr));
+        Calls.clear();
+        Drags = 0;
+        PickerCalls = 0;
+        PickerAnswer = false;
+        SelectSourceResult = true;
+        SettingsWindowDrag = CountDrag;
+        SettingsColorPicker = FakePicker;
+        settings.ResetToDefaults();
+        settings.sources = {DeviceEntry{L"id-a", L"扬声器", true}, DeviceEntry{L"id-b", L"麦克风", false}};
+        settings.selectedSourceIndex = 0;
+        owner = MakeOwner();
+        w = std::make_unique<SettingsWindow>(GetModuleHandleW(nullptr), owner, &settings, RecordingCallbacks(&settings));
+        w->Show();
+        ASSERT_NE(w->window, nullptr);
+        Calls.clear();
+    }
+    void TearDown() override {
+        if (w->window) DestroyWindow(w->window);
+        w.reset();
+        DestroyWindow(owner);
+    }
+    void Click(int px, int py) {
+        SendMessageW(w->window, WM_MOUSEMOVE, 0, Page(px, py));
+        SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(px, py));
+        SendMessageW(w->window, WM_LBUTTONUP, 0, Page(px, py));
+    }
+    // Sends a popup-coordinate message to the popup.
+    void Popup(UINT message, int x, int y, WPARAM wParam = 0) {
+        SendMessageW(w->popupWindow, message, wParam, MAKELPARAM(x, y));
+    }
+    bool FlushFired() {
+        return WaitFor([] { return !Calls.empty() && Calls.back() == L"apply"; }, 1000);
+    }
+    std::uint32_t Pixel(int x, int y) {
+        InvalidateRect(w->window, nullptr, FALSE);
+        UpdateWindow(w->window);
+        if (!w->dibBits) return 0;
+        return static_cast<const std::uint32_t*>(w->dibBits)[y * kSettingsWindowWidth + x];
+    }
+    AppSettings settings;
+    HWND owner = nullptr;
+    std::unique_ptr<SettingsWindow> w;
+};
+
+TEST_F(SettingsWindowTest, ShowCreatesCentredTopmostLayeredToolWindowWithTooltip) {
+    wchar_t cls[64] = {};
+    GetClassNameW(w->window, cls, 64);
+    EXPECT_STREQ(cls, kSettingsWindowClass);
+    const LONG_PTR ex = GetWindowLongPtrW(w->window, GWL_EXSTYLE);
+    EXPECT_TRUE(ex & WS_EX_LAYERED);
+    EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(ex & WS_EX_TOPMOST);
+    EXPECT_TRUE(IsWindowVisible(w->window));
+    EXPECT_EQ(GetWindow(w->window, GW_OWNER), owner);
+    wchar_t title[64] = {};
+    GetWindowTextW(w->window, title, 64);
+    EXPECT_EQ(std::wstring(title), AppName + L"设置");
+
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &info);
+    const WindowOrigin o = SettingsWindowOrigin(info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom);
+    RECT r{};
+    GetWindowRect(w->window, &r);
+    EXPECT_EQ(r.left, o.x);
+    EXPECT_EQ(r.top, o.y);
+    EXPECT_EQ(r.right - r.left, 500);
+    EXPECT_EQ(r.bottom - r.top, 580);
+
+    // Dragged elsewhere, the next Show centres it again; the windows are made once.
+    SetWindowPos(w->window, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const HWND first = w->window;
+    const HWND popup = w->popupWindow;
+    w->Show();
+    GetWindowRect(w->window, &r);
+    EXPECT_EQ(r.left, o.x);
+    EXPECT_EQ(w->window, first);
+    EXPECT_EQ(w->popupWindow, popup);
+
+    ASSERT_NE(w->popupWindow, nullptr);
+    GetClassNameW(w->popupWindow, cls, 64);
+    EXPECT_STREQ(cls, kSettingsPopupClass);
+    EXPECT_TRUE(GetWindowLongPtrW(w->popupWindow, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+    ASSERT_NE(w->tooltipWindow, nullptr);
+    GetClassNameW(w->tooltipWindow, cls, 64);
+    EXPECT_STREQ(cls, L"tooltips_class32");
+    EXPECT_EQ(SendMessageW(w->tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 1);
+    wchar_t tip[32] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = w->window;
+    tool.uId = 0;
+    tool.lpszText = tip;
+    ASSERT_TRUE(SendMessageW(w->tooltipWindow, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
+    EXPECT_STREQ(tip, L"关闭");
+    EXPECT_EQ(tool.rect.left, 450);
+    EXPECT_EQ(tool.rect.top, 27);
+    EXPECT_EQ(tool.rect.right, 474);
+    EXPECT_EQ(tool.rect.bottom, 51);
+}
+
+TEST_F(SettingsWindowTest, ShadowMarginIsTransparentToTheMouse) {
+    RECT r{};
+    GetWindowRect(w->window, &r);
+    auto hit = [&](int x, int y) {
+        return SendMessageW(w->window, WM_NCHITTEST, 0, MAKELPARAM(r.left + x, r.top + y));
+    };
+    EXPECT_EQ(hit(5, 100), HTTRANSPARENT);
+    EXPECT_EQ(hit(100, 9), HTTRANSPARENT);
+    EXPECT_EQ(hit(490, 100), HTTRANSPARENT);
+    EXPECT_EQ(hit(100, 570), HTTRANSPARENT);
+    EXPECT_EQ(hit(10, 10), HTCLIENT);
+    EXPECT_EQ(hit(489, 569), HTCLIENT);
+}
+
+TEST_F(SettingsWindowTest, TitleBarDragsAndCloseButtonHidesKeepingTheSave) {
+    Click(200, 30);
+    EXPECT_EQ(Drags, 1);
+    Click(150, 540);  // empty page: not handled, drags too
+    EXPECT_EQ(Drags, 2);
+    EXPECT_TRUE(Calls.empty());
+
+    Click(20, 92);  // a checkbox: a change waits for the flush
+    Calls.clear();
+    Click(440, 25);  // close button
+    EXPECT_FALSE(IsWindowVisible(w->window));
+    EXPECT_EQ(Drags, 2);
+    EXPECT_TRUE(FlushFired());
+    EXPECT_EQ(Calls, (std::vector<std::wstring>{L"save", L"apply"}));
+}
+
+TEST_F(SettingsWindowTest, CloseMessageDropsThePendingSave) {
+    Click(20, 92);
+    Calls.clear();
+    SendMessageW(w->window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(w->window));
+    EXPECT_FALSE(WaitFor([] { return !Calls.empty(); }, 300));
+}
+
+TEST_F(SettingsWindowTest, CheckboxesToggleApplyTopmostAndRewriteTheRunValue) {
+    Click(25, 95);
+    EXPECT_TRUE(settings.alwaysOnTop);
+    EXPECT_EQ(Calls, (std::vector<std::wstring>{L"topmost", L"run:0"}));
+    Calls.clear();
+    Click(170, 95);
+    EXPECT_TRUE(settings.lockedSpectrumWindow);
+    EXPECT_EQ(Calls, (std::vector<std::wstring>{L"lock:1", L"topmost", L"run:0"}));
+    Calls.clear();
+    Click(305, 95);
+    EXPECT_TRUE(settings.startWithWindows);
+    EXPECT_EQ(Calls, (std::vector<std::wstring>{L"topmost", L"run:1"}));
+    // Without the lock callback the window stores the flag itself.
+    w->callbacks.setLocked = nullptr;
+    Click(170, 95);
+    EXPECT_FALSE(settings.lockedSpectrumWindow);
+    Calls.clear();
+    EXPECT_TRUE(FlushFired());
+    EXPECT_EQ(Calls, (std::vector<std::wstring>{L"save", L"apply"}));
+}
+
+TEST_F(SettingsWindowTest, RestoreDefaultsResetsAndSavesAtOnce) {
+    settings.lockedSpectrumWindow = true;
+    settings.startWithWindows = true;
+    settings.opacity = 10;
+    settings.styleId = 16;
+    settings.selectedSourceIndex = 1;
+    Click(150, 500);
+    EXPECT_EQ(Calls, (std::vector<std::wstring>{L"run:0", L"lock:0", L"topmost", L"default", L"save", L"apply"}));
+    EXPECT_EQ(settings.opacity, 92);
+    EXPECT_EQ(settings.styleId, 0);
+    EXPECT_FALSE(settings.lockedSpectrumWindow);
+    EXPECT_EQ(settings.selectedSourceIndex, 1);  // not part of the reset
+    Calls.clear();
+    EXPECT_FALSE(WaitFor([] { return !Calls.empty(); }, 250));  // no flush scheduled
+}
+
+TEST_F(SettingsWindowTest, SlidersPressDragReleaseWithCapture) {
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(254, 395));
+    EXPECT_EQ(settings.sensitivity, 101);
+    EXPECT_EQ(w->activeSlider, kSliderSensitivity);
+    EXPECT_EQ(GetCapture(), w->window);
+    SendMessageW(w->window, WM_MOUSEMOVE, MK_LBUTTON, Page(-300, 600));
+    EXPECT_EQ(settings.sensitivity, 3);
+    SendMessageW(w->window, WM_MOUSEMOVE, MK_LBUTTON, Page(900, 0));
+    EXPECT_EQ(settings.sensitivity, 200);
+    Calls.clear();
+    SendMessageW(w->window, WM_LBUTTONUP, 0, Page(900, 0));
+    EXPECT_EQ(Calls, (std::vector<std::wstring>{L"save"}));
+    EXPECT_EQ(w->activeSlider, 0);
+
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(113, 450));
+    EXPECT_EQ(settings.opacity, 0);
+    Calls.clear();
+    SendMessageW(w->window, WM_LBUTTONUP, 0, Page(113, 450));
+    EXPECT_EQ(Calls, (std::vector<std::wstring>{L"topmost", L"save"}));
+}
+
+TEST_F(SettingsWindowTest, ComboArrowsStepAndDoubleClickStepsOnce) {
+    settings.ApplyPalette(13);
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(425, 250));  // colour mode next... style 0
+    const int modeAfterOne = settings.spectrumColorMode;
+    SendMessageW(w->window, WM_LBUTTONDBLCLK, MK_LBUTTON, Page(425, 250));
+    EXPECT_EQ(settings.spectrumColorMode, modeAfterOne);
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(215, 250));  // palette next: 13 wraps to 0
+    EXPECT_EQ(settings.spectrumPalette, 0);
+    Calls.clear();
+    const StyleCategory& bars = FindCategory(0);
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(425, 200));  // style next
+    EXPECT_EQ(settings.styleId, bars.styleIds[1]);
+    EXPECT_EQ(Calls, (std::vector<std::wstring>{L"style:" + std::to_wstring(bars.styleIds[1])}));
+    Calls.clear();
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(215, 200));  // category next: no callback
+    EXPECT_EQ(CategoryOfStyle(settings.styleId), GetCategoryLabels()[1].id);
+    EXPECT_TRUE(Calls.empty());
+}
+
+TEST_F(SettingsWindowTest, SingleModeColourComboDragsTheWindow) {
+    int last = 1;
+    settings.SetStyle(9, last);
+    w->OpenBlockPanel();
+    Click(300, 250);
+    EXPECT_EQ(Drags, 1);
+    EXPECT_FALSE(w->blockPanelOpen);
+    SendMessageW(w->window, WM_MOUSEMOVE, 0, Page(425, 250));
+    EXPECT_EQ(w->hoveredArrowZone, -1);
+}
+
+TEST_F(SettingsWindowTest, DeviceListChoosesASourceThroughTheCallback) {
+    Click(100, 140);
+    ASSERT_TRUE(w->deviceListOpen);
+    EXPECT_TRUE(IsWindowVisible(w->popupWindow));
+    RECT pr{};
+    GetWindowRect(w->popupWindow, &pr);
+    RECT wr{};
+    GetWindowRect(w->window, &wr);
+    EXPECT_EQ(pr.left - wr.left, 40);   // drawn bottom-left corner of the device box
+    EXPECT_EQ(pr.top - wr.top, 174);
+    EXPECT_EQ(pr.right - pr.left, 410);
+    EXPECT_EQ(pr.bottom - pr.top, 2 * 32 + 15);
+    Calls.clear();
+    Popup(WM_LBUTTONDOWN, 50, 15 + 32 + 5);
+    EXPECT_EQ(Calls, (std::vector<std::wstring>{L"select:id-b"}));
+    EXPECT_EQ(settings.selectedSourceIndex, 1);
+    EXPECT_FALSE(w->deviceListOpen);
+    EXPECT_FALSE(IsWindowVisible(w->popupWindow));
+
+    // A refused source leaves the index and schedules no save; the list still closes.
+    SelectSourceResult = false;
+    Click(100, 140);
+    KillTimer(w->window, kSettingsFlushTimer);  // the box click's own save
+    Calls.clear();
+    Popup(WM_LBUTTONDOWN, 50, 20);
+    EXPECT_EQ(settings.selectedSourceIndex, 1);
+    EXPECT_FALSE(w->deviceListOpen);
+    EXPECT_FALSE(WaitFor([] { return Calls.size() > 1; }, 250));
+}
+
+TEST_F(SettingsWindowTest, PaletteListScrollsAndKeepsItsPosition) {
+    Click(60, 250);
+    ASSERT_TRUE(w->paletteListOpen);
+    RECT pr{};
+    GetWindowRect(w->popupWindow, &pr);
+    EXPECT_EQ(pr.bottom - pr.top, 335);
+    EXPECT_EQ(pr.right - pr.left, 201);
+    Popup(WM_MOUSEWHEEL, 10, 10, MAKEWPARAM(0, static_cast<WORD>(-120)));
+    EXPECT_EQ(w->paletteFirstRow, 3);
+    Popup(WM_MOUSEWHEEL, 10, 10, MAKEWPARAM(0, static_cast<WORD>(-60)));
+    EXPECT_EQ(w->paletteFirstRow, 3);
+    Popup(WM_MOUSEMOVE, 50, 15 + 5);
+    EXPECT_EQ(w->paletteHoverRow, 3);
+    // The scroll thumb: drag to the bottom.
+    Popup(WM_LBUTTONDOWN, 190, 200);
+    ASSERT_TRUE(w->paletteScrollDrag);
+    Popup(WM_MOUSEMOVE, 190, 900);
+    EXPECT_EQ(w->paletteFirstRow, 4);
+    Popup(WM_LBUTTONUP, 190, 900);
+    EXPECT_FALSE(w->paletteScrollDrag);
+    // The row of the current palette changes nothing.
+    const int before = settings.spectrumPalette;
+    Popup(WM_LBUTTONDOWN, 50, 15 + 32 * (before - 4) + 5);
+    EXPECT_FALSE(w->paletteListOpen);
+    EXPECT_EQ(settings.spectrumPalette, before);
+    Click(60, 250);
+    EXPECT_EQ(w->paletteFirstRow, 4);
+    Popup(WM_LBUTTONDOWN, 50, 15 + 32 * 9 + 5);  // palette 13
+    EXPECT_EQ(settings.spectrumPalette, 13);
+}
+
+TEST_F(SettingsWindowTest, StyleListSkipsTheCallbackForTheCurrentStyle) {
+    Click(300, 200);
+    ASSERT_TRUE(w->styleListOpen);
+    Calls.clear();
+    Popup(WM_LBUTTONDOWN, 50, 20);  // row 0, the current style 0
+    EXPECT_TRUE(Calls.empty());
+    Click(300, 200);
+    Popup(WM_LBUTTONDOWN, 50, 15 + 32 + 5);
+    const int second = FindCategory(0).styleIds[1];
+    EXPECT_EQ(settings.styleId, second);
+    EXPECT_EQ(Calls, (std::vector<std::wstring>{L"style:" + std::to_wstring(second)}));
+}
+
+TEST_F(SettingsWindowTest, BlockPanelSetsSizesOnPressAndDrag) {
+    Click(160, 200);
+    ASSERT_TRUE(w->blockPanelOpen);
+    RECT pr{};
+    GetWindowRect(w->popupWindow, &pr);
+    RECT wr{};
+    GetWindowRect(w->window, &wr);
+    EXPECT_EQ(pr.top - wr.top, 238);
+    EXPECT_EQ(pr.right - pr.left, 410);
+    EXPECT_EQ(pr.bottom - pr.top, 188);
+    Calls.clear();
+    Popup(WM_LBUTTONDOWN, 164, 43 + 62 + 5);
+    EXPECT_EQ(settings.barBlockHeight, 2);
+    EXPECT_EQ(Calls, (std::vector<std::wstring>{L"apply"}));
+    Popup(WM_MOUSEMOVE, 600, 0);
+    EXPECT_EQ(settings.barBlockHeight, 80);
+    Popup(WM_LBUTTONUP, 600, 0);
+    EXPECT_EQ(w->blockDragSlider, -1);
+    Popup(WM_LBUTTONDOWN, 10, 10);  // no row: closes
+    EXPECT_FALSE(w->blockPanelOpen);
+    EXPECT_FALSE(IsWindowVisible(w->popupWindow));
+    Calls.clear();
+    EXPECT_TRUE(FlushFired());
+}
+
+TEST_F(SettingsWindowTest, HidingClosesEveryPopup) {
+    Click(60, 250);
+    ASSERT_TRUE(w->paletteListOpen);
+    ShowWindow(w->window, SW_HIDE);
+    EXPECT_FALSE(w->paletteListOpen);
+    EXPECT_FALSE(IsWindowVisible(w->popupWindow));
+}
+
+TEST_F(SettingsWindowTest, GradientInsertDragRemoveEraseAndPick) {
+    settings.spectrumGradient = {{0.0f, 0x0000FF}, {1.0f, 0xFF0000}};
+    // Insert in the middle, then drag it 18 down: removed.
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(225, 310));
+    ASSERT_EQ(settings.spectrumGradient.size(), 3u);
+    EXPECT_EQ(settings.spectrumPalette, -1);
+    EXPECT_EQ(w->draggedStop, 1);
+    SendMessageW(w->window, WM_MOUSEMOVE, MK_LBUTTON, Page(225, 328));
+    EXPECT_EQ(settings.spectrumGradient.size(), 2u);
+    EXPECT_EQ(w->draggedStop, -1);
+    SendMessageW(w->window, WM_LBUTTONUP, 0, Page(225, 328));
+    EXPECT_EQ(PickerCalls, 0);
+
+    // A click on a handle without moving opens the picker with the stop's colour.
+    PickerAnswer = true;
+    PickerColour = 0x00FF00;
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(430, 330));
+    EXPECT_EQ(w->draggedStop, 1);
+    SendMessageW(w->window, WM_LBUTTONUP, 0, Page(432, 332));
+    EXPECT_EQ(PickerCalls, 1);
+    EXPECT_EQ(PickerInitial, 0xFF0000u);
+    EXPECT_EQ(settings.spectrumGradient[1].color, 0x00FF00u);
+    // Moved 3 pixels: no picker.
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(430, 330));
+    SendMessageW(w->window, WM_MOUSEMOVE, MK_LBUTTON, Page(427, 330));
+    SendMessageW(w->window, WM_LBUTTONUP, 0, Page(427, 330));
+    EXPECT_EQ(PickerCalls, 1);
+
+    // Right click erases only above two stops.
+    EXPECT_EQ(SendMessageW(w->window, WM_RBUTTONDOWN, 0, Page(20, 330)), 0);
+    EXPECT_EQ(settings.spectrumGradient.size(), 2u);
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(100, 310));
+    SendMessageW(w->window, WM_LBUTTONUP, 0, Page(100, 310));
+    ASSERT_EQ(settings.spectrumGradient.size(), 3u);
+    SendMessageW(w->window, WM_RBUTTONDOWN, 0, Page(100, 330));
+    EXPECT_EQ(settings.spectrumGradient.size(), 2u);
+
+    // Ten stops: nothing inserted, the hint shows.
+    while (settings.spectrumGradient.size() < 10) {
+        SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(40 + 40 * static_cast<int>(settings.spectrumGradient.size()), 305));
+        SendMessageW(w->window, WM_LBUTTONUP, 0, Page(0, 0));
+    }
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(405, 305));
+    SendMessageW(w->window, WM_LBUTTONUP, 0, Page(405, 305));
+    EXPECT_EQ(settings.spectrumGradient.size(), 10u);
+    EXPECT_GT(w->hintDeadline, GetTickCount64());
+}
+
+// Premultiplied BGRA of the back buffer.
+int Red(std::uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); }
+int Green(std::uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); }
+int Blue(std::uint32_t p) { return static_cast<int>(p & 0xFF); }
+int Alpha(std::uint32_t p) { return static_cast<int>(p >> 24); }
+
+TEST_F(SettingsWindowTest, PaintDrawsCardControlsAndStates) {
+    settings.alwaysOnTop = true;
+    settings.spectrumGradient = {{0.0f, 0x0000FF}, {1.0f, 0x0000FF}};
+    const std::uint32_t corner = Pixel(0, 0);
+    ASSERT_NE(w->dibBits, nullptr);
+    EXPECT_LT(Alpha(corner), 20);  // outside the shadow
+    const std::uint32_t card = Pixel(20 + 200, 10 + 540);
+    EXPECT_EQ(Alpha(card), 255);
+    EXPECT_EQ(Red(card), 255);
+    EXPECT_EQ(Blue(card), 255);
+    // Checked box: the accent gradient; unchecked: white.
+    const std::uint32_t checked = Pixel(20 + 22, 10 + 94);
+    EXPECT_LT(Red(checked), 120);
+    EXPECT_GT(Blue(checked), 200);
+    const std::uint32_t unchecked = Pixel(20 + 167, 10 + 94);
+    EXPECT_EQ(Red(unchecked), 255);
+    // The gradient bar in the stops' red.
+    const std::uint32_t bar = Pixel(20 + 200, 10 + 312);
+    EXPECT_GT(Red(bar), 240);
+    EXPECT_LT(Blue(bar), 20);
+    // The sensitivity track is filled up to its value and grey beyond.
+    settings.sensitivity = 100;
+    const std::uint32_t filled = Pixel(20 + 200, 10 + 398);
+    const std::uint32_t empty = Pixel(20 + 390, 10 + 398);
+    EXPECT_GT(Blue(filled), 200);
+    EXPECT_EQ(Red(empty), 222);
+    // Restore button: accent on its left, second accent on its right.
+    const std::uint32_t left = Pixel(20 + 115, 10 + 490);
+    const std::uint32_t right = Pixel(20 + 277, 10 + 490);
+    EXPECT_LT(Red(left), 60);
+    EXPECT_GT(Red(right), 140);
+    // Hovered close button turns red.
+    SendMessageW(w->window, WM_MOUSEMOVE, 0, Page(442, 29));
+    EXPECT_TRUE(w->closeHover);
+    bool red = false;
+    for (int d = -3; d <= 3 && !red; ++d) {
+        const std::uint32_t p = Pixel(20 + 442 + d, 10 + 29 + d);
+        red = Red(p) > 180 && Green(p) < 120;
+    }
+    EXPECT_TRUE(red);
+    // Block button only for bar styles.
+    const std::uint32_t blockIcon = Pixel(20 + 166, 10 + 196);
+    EXPECT_LT(Red(blockIcon), 200);
+    int last = 1;
+    settings.SetStyle(FindCategory(1).styleIds.front(), last);
+    const std::uint32_t noBlock = Pixel(20 + 166, 10 + 196);
+    EXPECT_EQ(Red(noBlock), 255);
+}
+
+}  // namespace
