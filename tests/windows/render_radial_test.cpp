@@ -1,0 +1,184 @@
+// Radial styles rendered into a DIB with fixed band levels and time: the
+// palette runs clockwise from the top (red at 0, blue at 1), pixel checks on
+// spots that no arc or moving part reaches.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "audio/spectrum_analyser.h"
+#include "core/app_identity.h"
+#include "core/app_settings.h"
+#include "render/spectrum_renderer.h"
+
+namespace {
+
+constexpr int kW = 760;
+constexpr int kH = 360;
+// Ring centre (0.5 w, 0.48 h) and radius 0.22 min(w, h).
+constexpr float kCx = 380.0f;
+constexpr float kCy = 172.8f;
+constexpr float kR = 79.2f;
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+class Canvas {
+public:
+    Canvas() {
+        dc_ = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = kW;
+        info.bmiHeader.biHeight = -kH;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+    }
+    ~Canvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    HDC dc() const { return dc_; }
+    Pixel At(int x, int y) const {
+        const std::uint32_t v = bits_[y * kW + x];
+        return Pixel{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF),
+                     static_cast<int>(v >> 24)};
+    }
+    // Brightest red and blue in a small square around (x, y).
+    Pixel Around(float x, float y, int half = 1) const {
+        Pixel best{0, 0, 0, 0};
+        const int cx = static_cast<int>(std::lround(x));
+        const int cy = static_cast<int>(std::lround(y));
+        for (int yy = cy - half; yy <= cy + half; ++yy)
+            for (int xx = cx - half; xx <= cx + half; ++xx) {
+                const Pixel p = At(xx, yy);
+                best.r = std::max(best.r, p.r);
+                best.g = std::max(best.g, p.g);
+                best.b = std::max(best.b, p.b);
+                best.a = std::max(best.a, p.a);
+            }
+        return best;
+    }
+    int MaxChannel(int x0, int y0, int x1, int y1) const {
+        int best = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Pixel p = At(x, y);
+                best = std::max({best, p.r, p.g, p.b});
+            }
+        return best;
+    }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+};
+
+class RenderRadial : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GetSettings() = AppSettings();
+        GetSettings().opacity = 100;
+        GetSettings().spectrumGradient = {{0.0f, 0x0000FF}, {1.0f, 0xFF0000}};
+        GetSettings().spectrumColorMode = 0;  // must not matter to these styles
+        BackgroundColor = 0x000000;
+        MouseInside = false;
+        StyleBannerDeadline = 0;
+    }
+    void TearDown() override {
+        GetSettings() = AppSettings();
+        SetBands(0);
+    }
+    static void SetBands(std::uint8_t level) {
+        std::lock_guard<std::mutex> lock(BandMutex);
+        BandLevels.fill(level);
+    }
+    void Render(int style, std::uint8_t level, float t) {
+        SetBands(level);
+        GetSettings().styleId = style;
+        RenderSpectrum(canvas.dc(), kW, kH, t);
+    }
+    static float X(float angle, float r) { return kCx + r * std::cos(angle); }
+    static float Y(float angle, float r) { return kCy + r * std::sin(angle); }
+    Canvas canvas;
+};
+
+constexpr float kUp = -1.5707964f;
+constexpr float kRight = 0.0f;
+constexpr float kLeft = 3.1415927f;
+constexpr float kDown = 1.5707964f;
+
+TEST_F(RenderRadial, Style6RingsRunClockwiseFromRedAndCentreIsRed) {
+    Render(6, 0, 0.0f);
+    // Outer ring at the right (palette 0.25) and left (0.75); the rays start there too.
+    const Pixel right = canvas.Around(X(kRight, kR), Y(kRight, kR));
+    const Pixel left = canvas.Around(X(kLeft, kR), Y(kLeft, kR));
+    EXPECT_GT(right.r, 120);
+    EXPECT_GT(right.r, right.b + 40);
+    EXPECT_GT(left.b, 120);
+    EXPECT_GT(left.b, left.r + 40);
+    // Inner ring 0.46 R just right of the top (segment 0; segment 95 ends at the top): red.
+    const Pixel top = canvas.Around(X(kUp + 0.045f, 0.46f * kR), Y(kUp + 0.045f, 0.46f * kR), 0);
+    EXPECT_GT(top.r, 150);
+    EXPECT_LT(top.b, 80);
+    // Gradient centre disc (radius 6): red in its middle.
+    const Pixel centre = canvas.At(380, 173);
+    EXPECT_GT(centre.r, 150);
+    EXPECT_LT(centre.b, 100);
+    // Silent rays reach at most 0.24 R * 1.28 beyond the ring plus trails: the corners stay black.
+    EXPECT_EQ(canvas.MaxChannel(0, 0, 120, 60), 0);
+    EXPECT_EQ(canvas.MaxChannel(kW - 120, kH - 60, kW, kH), 0);
+}
+
+TEST_F(RenderRadial, Style7BarsAtFullLevelCentreAndRing) {
+    Render(7, 255, 0.0f);
+    const float mid = 0.46f * kR + 0.5f * kR * 1.12f;  // half way up every bar
+    const Pixel up = canvas.Around(X(kUp, mid), Y(kUp, mid), 0);
+    EXPECT_GT(up.r, 200);
+    EXPECT_LT(up.b, 40);
+    const Pixel right = canvas.Around(X(kRight, mid), Y(kRight, mid), 0);
+    EXPECT_GT(right.r, right.b + 60);
+    const Pixel left = canvas.Around(X(kLeft, mid), Y(kLeft, mid), 0);
+    EXPECT_GT(left.b, left.r + 60);
+    const Pixel down = canvas.Around(X(kDown, mid), Y(kDown, mid), 0);
+    EXPECT_NEAR(down.r, down.b, 40);
+    EXPECT_GT(down.r + down.b, 200);
+    // Full bass: centre disc of radius 14 in palette 0.5 at full alpha.
+    const Pixel centre = canvas.At(380, 173);
+    EXPECT_NEAR(centre.r, centre.b, 10);
+    EXPECT_GT(centre.r, 100);
+    EXPECT_EQ(canvas.MaxChannel(0, 0, 100, 40), 0);
+}
+
+TEST_F(RenderRadial, Style17GuideRingsAndCentre) {
+    Render(17, 0, 0.0f);
+    const float ri = 0.35f * kR;
+    const float ring1 = ri + (2.8f * kR - ri) / 5.0f;
+    const Pixel right = canvas.Around(X(kRight, ring1), Y(kRight, ring1));
+    EXPECT_GT(right.r, 120);
+    EXPECT_GT(right.r, right.b + 40);
+    const Pixel left = canvas.Around(X(kLeft, ring1), Y(kLeft, ring1));
+    EXPECT_GT(left.b, 120);
+    EXPECT_GT(left.b, left.r + 40);
+    // Between guide rings 1 and 2 on the right (no bars in silence reach it): dark.
+    const float between = ring1 + 0.5f * (2.8f * kR - ri) / 5.0f;
+    EXPECT_LT(canvas.Around(X(kRight, between), Y(kRight, between), 2).r, 60);
+    // Gradient disc of radius 0.8 ri: red at its middle.
+    const Pixel centre = canvas.At(380, 173);
+    EXPECT_GT(centre.r, 150);
+    EXPECT_LT(centre.b, 100);
+}
+
+}  // namespace
