@@ -1,3 +1,50 @@
 #include "render/styles/neon_line_styles.h"
 
-void RegisterNeonLineStyles(StyleTable&) {}
+#include "render/styles/neon_line_layout.h"
+
+namespace {
+
+// Style 10 lists about 1,900 shapes, style 23 up to 2,600.
+constexpr std::size_t kShapeReserve = 2700;
+
+void DrawNeonLineStyle(SpectrumFrame& frame, int style) {
+    std::vector<LineStyleShape> shapes;
+    shapes.reserve(kShapeReserve);
+    LayoutNeonLineStyle(style, frame, shapes);
+    DrawLineStyleShapes(frame, shapes);
+}
+
+void DrawDualNeonWaveform(SpectrumFrame& frame) { DrawNeonLineStyle(frame, 10); }
+void DrawPulseStepStyle(SpectrumFrame& frame) { DrawNeonLineStyle(frame, 23); }
+void DrawWaterfallLineStyle(SpectrumFrame& frame) { DrawNeonLineStyle(frame, 24); }
+void DrawLaserGridStyle(SpectrumFrame& frame) { DrawNeonLineStyle(frame, 25); }
+void DrawMeteorTrailStyle(SpectrumFrame& frame) { DrawNeonLineStyle(frame, 26); }
+
+}  // namespace
+
+void DrawLineStyleShapes(SpectrumFrame& frame, const std::vector<LineStyleShape>& shapes) {
+    for (const LineStyleShape& s : shapes) {
+        if (!s.sameBrush) SetBrushColor(frame, s.color);
+        ID2D1SolidColorBrush* brush = frame.frameBrush.get();
+        if (!brush) return;
+        switch (s.kind) {
+            case LineStyleShapeKind::Line:
+                frame.renderTarget->DrawLine(ToD2D(s.p0), ToD2D(s.p1), brush, s.size);
+                break;
+            case LineStyleShapeKind::Ellipse:
+                frame.renderTarget->FillEllipse(D2D1_ELLIPSE{ToD2D(s.p0), s.size, s.size}, brush);
+                break;
+            case LineStyleShapeKind::Rect:
+                frame.renderTarget->FillRectangle(D2D1_RECT_F{s.p0.x, s.p0.y, s.p1.x, s.p1.y}, brush);
+                break;
+        }
+    }
+}
+
+void RegisterNeonLineStyles(StyleTable& table) {
+    table[10] = DrawDualNeonWaveform;
+    table[23] = DrawPulseStepStyle;
+    table[24] = DrawWaterfallLineStyle;
+    table[25] = DrawLaserGridStyle;
+    table[26] = DrawMeteorTrailStyle;
+}
