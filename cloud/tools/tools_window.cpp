@@ -1,0 +1,341 @@
+// The peripheral tools window: object, opening, the mouse, the workers and
+// their result messages. The card is 560 x 450 at (10, 10) of a 580 x 470
+// layered window; the margin holds its shadow and lets clicks through. The
+// title bar and the card's free space drag the window. Painting is in
+// tools_paint.cpp.
+#include "cloud/tools/tools_window.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+#include "cloud/tools/tool_names.h"
+#include "cloud/tools/tools_launch.h"
+#include "cloud/tools/tools_layout.h"
+#include "core/window_messages.h"
+#include "ui/draw_geometry.h"
+
+HWND ToolsWindowHandle = nullptr;
+
+namespace {
+
+bool ClassRegistered = false;
+PeripheralToolsWindow* UnboundObject = nullptr;  // made for a window not yet bound to it
+
+PeripheralToolsWindow* FromWindow(HWND window) {
+    return reinterpret_cast<PeripheralToolsWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+int ToolCount(const PeripheralToolsWindow& tools) { return static_cast<int>(tools.tools.size()); }
+
+void CardPoint(LPARAM lParam, float& x, float& y) {
+    x = static_cast<float>(GET_X_LPARAM(lParam) - kToolsShadow);
+    y = static_cast<float>(GET_Y_LPARAM(lParam) - kToolsShadow);
+}
+
+void ShowStatus(HWND window, PeripheralToolsWindow& tools, const std::wstring& text) {
+    tools.statusText = text;
+    SetTimer(window, ToolsStatusTimer, kToolsStatusMs, nullptr);  // restarts the 2 seconds
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void OnMouseMove(HWND window, PeripheralToolsWindow& tools, LPARAM lParam) {
+    float x = 0.0f, y = 0.0f;
+    CardPoint(lParam, x, y);
+    const int n = ToolCount(tools);
+    if (tools.draggingThumb) {
+        tools.scrollRows = ToolScrollForDrag(n, y, tools.thumbGrabOffset);
+        InvalidateRect(window, nullptr, FALSE);
+        return;
+    }
+    const int hotTile = ToolTileAt(n, tools.scrollRows, x, y);
+    const int hotButton = (hotTile >= 0 && !tools.downloading &&
+                           RectContains(ToolButtonRect(ToolTileRect(hotTile, tools.scrollRows)), x, y))
+                              ? hotTile
+                              : -1;
+    const bool closeHot = RectContains(CloseButtonBounds(kToolsCardWidth), x, y);
+    const bool thumbHot = InToolScrollStrip(n, x, y);
+    if (hotTile != tools.hotTile || hotButton != tools.hotButtonTile || closeHot != tools.closeHot ||
+        thumbHot != tools.thumbHot) {
+        tools.hotTile = hotTile;
+        tools.hotButtonTile = hotButton;
+        tools.closeHot = closeHot;
+        tools.thumbHot = thumbHot;
+        InvalidateRect(window, nullptr, FALSE);
+    }
+    if (!tools.trackingMouse) {
+        TRACKMOUSEEVENT track{};
+        track.cbSize = sizeof track;
+        track.dwFlags = TME_LEAVE;
+        track.hwndTrack = window;
+        if (TrackMouseEvent(&track)) tools.trackingMouse = true;
+    }
+    const bool hand = closeHot || hotButton >= 0 || thumbHot;
+    SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
+}
+
+void OnMouseLeave(HWND window, PeripheralToolsWindow& tools) {
+    tools.trackingMouse = false;
+    if (tools.hotTile >= 0 || tools.hotButtonTile >= 0 || tools.closeHot || tools.thumbHot) {
+        tools.hotTile = tools.hotButtonTile = -1;
+        tools.closeHot = tools.thumbHot = false;
+        InvalidateRect(window, nullptr, FALSE);
+    }
+}
+
+bool OnButtonDown(HWND window, PeripheralToolsWindow& tools, LPARAM lParam) {
+    float x = 0.0f, y = 0.0f;
+    CardPoint(lParam, x, y);
+    const int n = ToolCount(tools);
+    if (!InToolScrollStrip(n, x, y)) return false;
+    tools.thumbGrabOffset = ToolThumbGrabOffset(n, tools.scrollRows, y);
+    tools.draggingThumb = true;
+    SetCapture(window);
+    // A press on the track moves the thumb's middle to the pointer at once.
+    SendMessageW(window, WM_MOUSEMOVE, 0, lParam);
+    return true;
+}
+
+void StartDownload(HWND window, PeripheralToolsWindow& tools, int index, const std::wstring& path) {
+    tools.downloading = true;
+    tools.downloadingTile = index;
+    tools.statusText.clear();
+    KillTimer(window, ToolsStatusTimer);
+    InvalidateRect(window, nullptr, FALSE);
+    std::thread(DownloadToolThread, window, tools.callbacks.downloadTool, tools.tools[static_cast<size_t>(index)],
+                path, index)
+        .detach();
+}
+
+void OnTileClick(HWND window, PeripheralToolsWindow& tools, int index) {
+    if (tools.downloading) {
+        ShowStatus(window, tools, L"已有下载任务，请稍候");
+        return;
+    }
+    const PeripheralTool& tool = tools.tools[static_cast<size_t>(index)];
+    const std::wstring path = ToolFilePath(tool.softwareName);
+    if (path.empty()) {
+        ShowStatus(window, tools, L"仅支持 EXE 工具");
+        return;
+    }
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        StartDownload(window, tools, index, path);
+        return;
+    }
+    if (!LaunchTool(path, tool.softwareName, tools.statusText)) ShowStatus(window, tools, tools.statusText);
+}
+
+void OnButtonUp(HWND window, PeripheralToolsWindow& tools, LPARAM lParam) {
+    if (tools.draggingThumb) {
+        tools.draggingThumb = false;
+        ReleaseCapture();
+        return;
+    }
+    float x = 0.0f, y = 0.0f;
+    CardPoint(lParam, x, y);
+    if (RectContains(CloseButtonBounds(kToolsCardWidth), x, y)) {
+        ShowWindow(window, SW_HIDE);
+        return;
+    }
+    // Anywhere on a tile, not only on its button. The grid shows only in the
+    // grid state, so no tile is hit while loading or after a failure.
+    if (tools.loading || tools.loadFailed) return;
+    const int index = ToolTileAt(ToolCount(tools), tools.scrollRows, x, y);
+    if (index >= 0) OnTileClick(window, tools, index);
+}
+
+void OnToolsLoaded(HWND window, PeripheralToolsWindow& tools, ToolListResult* result) {
+    tools.loading = false;
+    KillTimer(window, ToolsSpinnerTimer);
+    tools.loadFailed = !result->ok;
+    tools.tools = std::move(result->tools);
+    tools.scrollRows = 0.0f;
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void OnToolDownloaded(HWND window, PeripheralToolsWindow& tools, const ToolDownloadResult& result) {
+    tools.downloading = false;
+    tools.downloadingTile = -1;
+    tools.statusText = result.message;
+    if (result.ok && result.index >= 0 && result.index < ToolCount(tools)) {
+        tools.iconCache.clear();  // the new file's icon is read on the next paint
+        const std::wstring& name = tools.tools[static_cast<size_t>(result.index)].softwareName;
+        const std::wstring path = ToolFilePath(name);
+        if (!path.empty()) LaunchTool(path, name, tools.statusText);
+    }
+    if (!tools.statusText.empty()) SetTimer(window, ToolsStatusTimer, kToolsStatusMs, nullptr);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+LRESULT OnHitTest(HWND window, LPARAM lParam) {
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ScreenToClient(window, &point);
+    switch (ToolsHitTest(static_cast<float>(point.x - kToolsShadow), static_cast<float>(point.y - kToolsShadow))) {
+        case ToolsHit::Outside: return HTTRANSPARENT;
+        case ToolsHit::Caption: return HTCAPTION;
+        default: return HTCLIENT;
+    }
+}
+
+void RegisterToolsClass(HINSTANCE instance) {
+    if (ClassRegistered) return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = PeripheralToolsWindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kToolsWindowClass;
+    if (RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) ClassRegistered = true;
+}
+
+}  // namespace
+
+std::wstring ToolFilePath(const std::wstring& softwareName) {
+    if (!IsPlainExeFileName(softwareName)) return {};
+    return GetToolsFolder() + L"\\" + softwareName;
+}
+
+void LoadToolsThread(HWND window, std::function<std::vector<PeripheralTool>(bool&)> listTools) {
+    auto* result = new ToolListResult;
+    if (listTools) result->tools = listTools(result->ok);
+    if (!PostMessageW(window, WM_TOOLS_LOADED, 0, reinterpret_cast<LPARAM>(result))) delete result;
+}
+
+void DownloadToolThread(HWND window,
+                        std::function<std::wstring(const PeripheralTool&, const std::wstring&)> downloadTool,
+                        PeripheralTool tool, std::wstring targetPath, int index) {
+    const std::wstring error = downloadTool ? downloadTool(tool, targetPath) : std::wstring(L"下载功能未配置");
+    auto* result = new ToolDownloadResult;
+    result->index = index;
+    result->ok = error.empty();
+    result->message = error;
+    if (!PostMessageW(window, WM_TOOL_DOWNLOADED, 0, reinterpret_cast<LPARAM>(result))) delete result;
+}
+
+void OpenPeripheralToolsWindow(HINSTANCE instance, HWND owner, PeripheralToolCallbacks callbacks) {
+    if (ToolsWindowHandle && !IsWindow(ToolsWindowHandle)) ToolsWindowHandle = nullptr;
+    if (ToolsWindowHandle) {
+        SetWindowPos(ToolsWindowHandle, HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+        InvalidateRect(ToolsWindowHandle, nullptr, TRUE);
+        UpdateWindow(ToolsWindowHandle);
+        SetForegroundWindow(ToolsWindowHandle);
+        return;
+    }
+    RegisterToolsClass(instance);
+
+    auto* tools = new PeripheralToolsWindow;
+    tools->instance = instance;
+    tools->callbacks = std::move(callbacks);
+    tools->loading = true;
+
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    HMONITOR nearest = owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
+                             : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONEAREST);
+    GetMonitorInfoW(nearest, &monitor);
+    const RECT& work = monitor.rcWork;
+    const int x = work.left + std::max<int>(0, (work.right - work.left - kToolsWindowWidth) / 2);
+    const int y = work.top + std::max<int>(0, (work.bottom - work.top - kToolsWindowHeight) / 2);
+
+    UnboundObject = tools;
+    HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW, kToolsWindowClass, L"周边工具",
+                                  WS_POPUP, x, y, kToolsWindowWidth, kToolsWindowHeight, owner, nullptr, instance,
+                                  tools);
+    // Once WM_NCCREATE has bound the object the window frees it, also when
+    // creation fails later; before that it is still ours.
+    delete UnboundObject;
+    UnboundObject = nullptr;
+    if (!window) return;
+
+    ToolsWindowHandle = window;
+    SetWindowPos(window, HWND_TOPMOST, x, y, kToolsWindowWidth, kToolsWindowHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    SetTimer(window, ToolsSpinnerTimer, kToolsSpinnerMs, nullptr);
+    UpdateWindow(window);  // the first paint shows the loading state
+    std::thread(LoadToolsThread, window, tools->callbacks.listTools).detach();
+}
+
+LRESULT CALLBACK PeripheralToolsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* object = static_cast<PeripheralToolsWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
+        if (object == UnboundObject) UnboundObject = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    PeripheralToolsWindow* tools = FromWindow(window);
+    if (!tools) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_NCHITTEST:
+            return OnHitTest(window, lParam);
+        case WM_MOUSEMOVE:
+            OnMouseMove(window, *tools, lParam);
+            return 0;
+        case WM_MOUSELEAVE:
+            OnMouseLeave(window, *tools);
+            return 0;
+        case WM_LBUTTONDOWN:
+            if (OnButtonDown(window, *tools, lParam)) return 0;
+            return DefWindowProcW(window, message, wParam, lParam);
+        case WM_LBUTTONUP:
+            OnButtonUp(window, *tools, lParam);
+            return 0;
+        case WM_CAPTURECHANGED:
+            // Capture taken away mid-drag (another window, a message box): the
+            // drag ends, as the button-up that would end it never comes.
+            if (reinterpret_cast<HWND>(lParam) != window) tools->draggingThumb = false;
+            return 0;
+        case WM_MOUSEWHEEL:
+            tools->scrollRows = ToolScrollForWheel(ToolCount(*tools), tools->scrollRows,
+                                                   GET_WHEEL_DELTA_WPARAM(wParam));
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        case WM_TIMER:
+            if (wParam == ToolsSpinnerTimer) {
+                if (tools->loading) {
+                    tools->spinnerStep = (tools->spinnerStep + 1) % 8;
+                    InvalidateRect(window, nullptr, FALSE);
+                }
+            } else if (wParam == ToolsStatusTimer) {
+                tools->statusText.clear();
+                KillTimer(window, ToolsStatusTimer);
+                InvalidateRect(window, nullptr, FALSE);
+            }
+            return 0;
+        case WM_TOOLS_LOADED: {
+            auto* result = reinterpret_cast<ToolListResult*>(lParam);
+            if (result) OnToolsLoaded(window, *tools, result);
+            delete result;
+            return 0;
+        }
+        case WM_TOOL_DOWNLOADED: {
+            auto* result = reinterpret_cast<ToolDownloadResult*>(lParam);
+            if (result) OnToolDownloaded(window, *tools, *result);
+            delete result;
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintToolsWindow(window, *tools);
+            return 0;
+        case WM_CLOSE:
+            ShowWindow(window, SW_HIDE);
+            return 0;
+        case WM_DESTROY:
+            KillTimer(window, ToolsSpinnerTimer);
+            KillTimer(window, ToolsStatusTimer);
+            ReleaseToolsSurface(*tools);
+            return 0;
+        case WM_NCDESTROY:
+            ReleaseToolsSurface(*tools);  // nothing left when WM_DESTROY ran
+            ReleaseToolsFactories(*tools);
+            if (ToolsWindowHandle == window) ToolsWindowHandle = nullptr;
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            delete tools;
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
