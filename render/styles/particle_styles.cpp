@@ -1,3 +1,25 @@
 #include "render/styles/particle_styles.h"
 
-void RegisterParticleStyles(StyleTable&) {}
+#include "render/styles/particle_layout.h"
+#include "render/styles/radial_styles.h"
+
+namespace {
+
+void DrawParticles(SpectrumFrame& frame, int style) {
+    RingShapes shapes;
+    shapes.reserve(1024);
+    LayoutParticleStyle(style, frame, shapes);
+    DrawRingShapes(frame, shapes);
+}
+
+void DrawRandomDotStyle(SpectrumFrame& frame) { DrawParticles(frame, 8); }
+void DrawPortalStyle(SpectrumFrame& frame) { DrawParticles(frame, 11); }
+void DrawPetalStyle(SpectrumFrame& frame) { DrawParticles(frame, 12); }
+
+}  // namespace
+
+void RegisterParticleStyles(StyleTable& table) {
+    table[8] = DrawRandomDotStyle;
+    table[11] = DrawPortalStyle;
+    table[12] = DrawPetalStyle;
+}

@@ -1,0 +1,173 @@
+// Particle and field styles rendered into a DIB with fixed band levels and
+// time, palette red (0) to blue (1): pixels at dot places, on a portal ring
+// and inside petals prove places, colours and the filled petal figures.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "audio/spectrum_analyser.h"
+#include "core/app_identity.h"
+#include "core/app_settings.h"
+#include "render/spectrum_renderer.h"
+#include "render/styles/particle_layout.h"
+
+namespace {
+
+constexpr int kW = 760;
+constexpr int kH = 360;
+// Ring centre (0.5 w, 0.48 h) and radius 0.22 min(w, h).
+constexpr float kCx = 380.0f;
+constexpr float kCy = 172.8f;
+constexpr float kR = 79.2f;
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+class Canvas {
+public:
+    Canvas() {
+        dc_ = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = kW;
+        info.bmiHeader.biHeight = -kH;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+    }
+    ~Canvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    HDC dc() const { return dc_; }
+    Pixel At(int x, int y) const {
+        const std::uint32_t v = bits_[y * kW + x];
+        return Pixel{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF),
+                     static_cast<int>(v >> 24)};
+    }
+    // Brightest red and blue in a small square around (x, y).
+    Pixel Around(float x, float y, int half = 1) const {
+        Pixel best{0, 0, 0, 0};
+        const int cx = static_cast<int>(std::lround(x));
+        const int cy = static_cast<int>(std::lround(y));
+        for (int yy = cy - half; yy <= cy + half; ++yy)
+            for (int xx = cx - half; xx <= cx + half; ++xx) {
+                const Pixel p = At(xx, yy);
+                best.r = std::max(best.r, p.r);
+                best.g = std::max(best.g, p.g);
+                best.b = std::max(best.b, p.b);
+                best.a = std::max(best.a, p.a);
+            }
+        return best;
+    }
+    int MaxChannel(int x0, int y0, int x1, int y1) const {
+        int best = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Pixel p = At(x, y);
+                best = std::max({best, p.r, p.g, p.b});
+            }
+        return best;
+    }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+};
+
+class RenderParticle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GetSettings() = AppSettings();
+        GetSettings().opacity = 100;
+        GetSettings().spectrumGradient = {{0.0f, 0x0000FF}, {1.0f, 0xFF0000}};
+        GetSettings().spectrumColorMode = 0;  // must not matter to these styles
+        BackgroundColor = 0x000000;
+        MouseInside = false;
+        StyleBannerDeadline = 0;
+    }
+    void TearDown() override {
+        GetSettings() = AppSettings();
+        SetBands(0);
+    }
+    static void SetBands(std::uint8_t level) {
+        std::lock_guard<std::mutex> lock(BandMutex);
+        BandLevels.fill(level);
+    }
+    void Render(int style, std::uint8_t level, float t) {
+        SetBands(level);
+        GetSettings().styleId = style;
+        RenderSpectrum(canvas.dc(), kW, kH, t);
+    }
+    static float X(float angle, float r) { return kCx + r * std::cos(angle); }
+    static float Y(float angle, float r) { return kCy + r * std::sin(angle); }
+    Canvas canvas;
+};
+
+
+TEST_F(RenderParticle, Style8DotsSitAtTheirPlacesInTheirBandColours) {
+    Render(8, 255, 0.0f);
+    std::array<std::uint8_t, kBandCount> bands{};
+    const SpectrumFrameData f = MakeFrameData(kW, kH, 0.0f, bands, 0.0f, 8, 34, 7);
+    // Dot 0 reads band 7 (palette 7/95: red); its core covers its place.
+    const PointF p0 = DotPlace(f, 0);
+    const Pixel a = canvas.Around(p0.x, p0.y, 0);
+    EXPECT_GT(a.r, 200);
+    EXPECT_LT(a.b, 60);
+    // Every dot's place is lit.
+    for (int k = 0; k < 48; ++k) {
+        const PointF p = DotPlace(f, k);
+        const Pixel px = canvas.Around(p.x, p.y, 0);
+        EXPECT_GT(std::max(px.r, px.b), 120) << k;
+    }
+    // Vertical mode reverses the palette: dot 0 turns blue.
+    GetSettings().spectrumColorMode = 1;
+    Render(8, 255, 0.0f);
+    const Pixel b = canvas.Around(p0.x, p0.y, 0);
+    EXPECT_GT(b.b, b.r + 100);
+}
+
+TEST_F(RenderParticle, Style11PortalRingInThePaletteMiddle) {
+    Render(11, 0, 0.0f);
+    // Outer portal ring (radius 0.56 R 1.4) at the bottom, half way between
+    // two satellites: palette 0.5 in the horizontal mode.
+    const float r2 = kR * 0.56f * 1.4f;
+    const Pixel p = canvas.Around(kCx, kCy + r2, 1);
+    EXPECT_GT(p.r, 30);
+    EXPECT_NEAR(p.r, p.b, 25);
+    // Satellite at angle 0 of that ring (t = 0): ColorAtPoint at full 0.9.
+    const Pixel s = canvas.Around(kCx + r2, kCy, 0);
+    EXPECT_GT(s.r + s.b, 150);
+    // The corners hold no stars: stars keep within 5 % .. 95 % of the window.
+    EXPECT_EQ(canvas.MaxChannel(0, 0, 20, 10), 0);
+}
+
+TEST_F(RenderParticle, Style12PetalsFilledAlongTheRing) {
+    Render(12, 0, 0.0f);
+    const float rk = kR * 0.28f * 1.5f;
+    // Ring 0 at t = 0: petal 2 at the bottom (palette 2/7), petal 6 at the top (6/7);
+    // 14 px along the tangent from the base lies inside the inner petal.
+    const Pixel bottom = canvas.Around(kCx - 14.0f, kCy + rk, 0);
+    const Pixel top = canvas.Around(kCx + 14.0f, kCy - rk, 0);
+    EXPECT_GT(bottom.r, 60);
+    EXPECT_GT(bottom.r, bottom.b + 20);
+    EXPECT_GT(top.b, 60);
+    EXPECT_GT(top.b, top.r + 20);
+    // Core disc (palette 0.92 at alpha 0.85): blue at the centre.
+    const Pixel centre = canvas.At(static_cast<int>(kCx), static_cast<int>(kCy) + 2);
+    EXPECT_GT(centre.b, 150);
+}
+
+}  // namespace
