@@ -1,4 +1,5 @@
-// Area and curve styles (styles 4, 5).
+// Area and curve styles: 4, one smooth hill over the whole width, and 5, a
+// smooth curve above a baseline with its faint reflection below.
 #pragma once
 
 #include "render/styles/style_table.h"

@@ -121,6 +121,11 @@ protected:
         canvas.Fill(0xDEADBEEF);  // whatever the frame does not clear would show
         RenderSpectrum(canvas.dc(), kW, kH, t);
     }
+    // Background and overlays only, whatever style routines exist.
+    void RenderBare(float t = 0.0f) {
+        canvas.Fill(0xDEADBEEF);
+        RenderSpectrumWith(canvas.dc(), kW, kH, t, nullptr);
+    }
     Canvas canvas{kW, kH};
 };
 
@@ -134,7 +139,7 @@ TEST_F(RenderFrame, BackgroundAlphaFollowsOpacityAndLock) {
     for (const Case& c : cases) {
         GetSettings().opacity = c.opacity;
         GetSettings().lockedSpectrumWindow = c.locked;
-        Render(4);  // a style without blocks: background and overlays only
+        RenderBare();
         const Pixel p = canvas.At(kW / 2, kH / 2);
         EXPECT_EQ(p.a, c.alpha) << c.opacity << " " << c.locked;
         if (c.opacity > 0) {  // premultiplied background colour
@@ -154,12 +159,12 @@ TEST_F(RenderFrame, ArrowsAndGripOnlyWhilePointerInsideAndUnlocked) {
     auto rightShown = [&] { return canvas.MaxChannel(kW - 56, cy - 20, kW - 20, cy + 20) > 100; };
     auto gripShown = [&] { return canvas.MaxChannel(kW - 20, kH - 20, kW, kH) > 100; };
 
-    Render(4);
+    RenderBare();
     EXPECT_FALSE(arrowsShown());
     EXPECT_FALSE(gripShown());
 
     MouseInside = true;
-    Render(4);
+    RenderBare();
     EXPECT_TRUE(arrowsShown());
     EXPECT_TRUE(rightShown());
     EXPECT_TRUE(gripShown());
@@ -168,14 +173,14 @@ TEST_F(RenderFrame, ArrowsAndGripOnlyWhilePointerInsideAndUnlocked) {
     // Normal chevrons end 12 px above the middle, hot ones 14: only hot ones reach row cy - 14.
     const int normalTop = canvas.MaxChannel(kW - 46, cy - 14, kW - 38, cy - 13);
     HoveredArrow = 1;  // one hover state for both chevrons
-    Render(4);
+    RenderBare();
     const int hotTop = canvas.MaxChannel(kW - 46, cy - 14, kW - 38, cy - 13);
     EXPECT_LT(normalTop, 20);
     EXPECT_GT(hotTop, 60);
     EXPECT_GT(canvas.MaxChannel(38, cy - 14, 46, cy - 13), 60);  // the hovered left one too
 
     GetSettings().lockedSpectrumWindow = true;
-    Render(4);
+    RenderBare();
     EXPECT_FALSE(arrowsShown());
     EXPECT_FALSE(rightShown());
     EXPECT_FALSE(gripShown());
@@ -191,7 +196,7 @@ TEST_F(RenderFrame, BannerUntilItsDeadline) {
 
     StyleBannerDeadline = GetTickCount64() + 60000;
     GetSettings().lockedSpectrumWindow = true;  // the banner shows locked or not
-    Render(4);
+    RenderBare();
     EXPECT_GT(banner(), 200);
     // Glyph pixels only inside the 290 x 40 box, starting at its left edge (leading alignment).
     EXPECT_EQ(canvas.MaxChannel(0, 0, 235, 60), 0);
@@ -208,7 +213,7 @@ TEST_F(RenderFrame, BannerUntilItsDeadline) {
     ExpectPixel(brightest, 235, 245, 220, 255, 3, "banner core pixel");
 
     StyleBannerDeadline = GetTickCount64();  // from the deadline on it is gone
-    Render(4);
+    RenderBare();
     EXPECT_EQ(banner(), 0);
 }
 
@@ -286,7 +291,7 @@ TEST_F(RenderFrame, BackgroundOnlyFrameAndSilence) {
 }
 
 TEST_F(RenderFrame, RecreateTargetIsMadeAgainNextFrame) {
-    Render(4);
+    RenderBare();
     ASSERT_TRUE(SpectrumRenderTarget);
     NoteEndDrawResult(S_OK);
     EXPECT_TRUE(SpectrumRenderTarget);

@@ -1,0 +1,281 @@
+#include "render/styles/area_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "render/spectrum_colors.h"
+
+namespace {
+
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+ColorF WithAlpha(ColorF c, float alpha) {
+    c.a = alpha;
+    return c;
+}
+
+ColorF StopColor(ColorRef color, float alpha) {
+    return ColorF{static_cast<float>(color & 0xFFu) / 255.0f, static_cast<float>((color >> 8) & 0xFFu) / 255.0f,
+                  static_cast<float>((color >> 16) & 0xFFu) / 255.0f, alpha};
+}
+
+// x of point i of n spread over the width: both ends on the window's edges,
+// a single point in the middle.
+float SpreadX(const SpectrumFrameData& f, unsigned i) {
+    const float w = static_cast<float>(f.width);
+    if (f.barCount < 2) return 0.5f * w;
+    return static_cast<float>(i) * w / static_cast<float>(f.barCount - 1);
+}
+
+bool IsEndPoint(const SpectrumFrameData& f, unsigned i) { return i == 0 || i + 1 >= f.barCount; }
+
+AreaFill GradientFill(AreaStops stops, PointF start, PointF end) {
+    AreaFill fill;
+    fill.stops = std::move(stops);
+    fill.start = start;
+    fill.end = end;
+    return fill;
+}
+
+}  // namespace
+
+AreaStops AreaStopList(const GradientStops& gradient, float alpha, const ColorF& f0, const ColorF& f1,
+                       bool transparentEnd) {
+    if (gradient.empty()) return AreaStops{{0.0f, f0}, {1.0f, f1}};
+    AreaStops stops;
+    stops.reserve(gradient.size() + 2);
+    for (const GradientStop& g : gradient) stops.push_back(AreaStop{Clamp01(g.position), StopColor(g.color, alpha)});
+    if (stops.front().position > 0.0f) stops.insert(stops.begin(), AreaStop{0.0f, stops.front().color});
+    if (stops.back().position < 1.0f) stops.push_back(AreaStop{1.0f, stops.back().color});
+    // Either the appended copy or a stop that already lay at 1: the last one.
+    if (transparentEnd) stops.back().color.a = 0.0f;
+    return stops;
+}
+
+RectF AreaStripeRect(int i, float w, float h) {
+    const float s = h / static_cast<float>(kAreaStripeCount);
+    const float y0 = static_cast<float>(i) * s;
+    const float y1 = i == kAreaStripeCount - 1 ? h : y0 + s + 1.0f;
+    return RectF{0.0f, y0, w, y1};
+}
+
+float AreaStripePosition(int i) {
+    return 1.0f - (static_cast<float>(i) + 0.5f) / static_cast<float>(kAreaStripeCount);
+}
+
+std::vector<ColorF> AreaStripeColors(float alpha) {
+    std::vector<ColorF> colors;
+    colors.reserve(kAreaStripeCount);
+    for (int i = 0; i < kAreaStripeCount; ++i)
+        colors.push_back(WithAlpha(GradientColorAt(AreaStripePosition(i), 1.0f), alpha));
+    return colors;
+}
+
+bool AreaHorizontalMode() { return GetSettings().spectrumColorMode == 0; }
+
+void AppendSmoothCurve(const std::vector<PointF>& points, std::vector<PathSegment>& out) {
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        const PointF p = points[k - 1];
+        const PointF q = points[k];
+        const float d = 0.34f * (q.x - p.x);
+        PathSegment s;
+        s.bezier = true;
+        s.c1 = PointF{p.x + d, p.y};
+        s.c2 = PointF{q.x - d, q.y};
+        s.end = q;
+        out.push_back(s);
+    }
+}
+
+void AppendLine(std::vector<PathSegment>& out, PointF to) {
+    PathSegment s;
+    s.end = to;
+    out.push_back(s);
+}
+
+std::size_t AreaScene::AddFigure(PathFigure figure) {
+    figures.push_back(std::move(figure));
+    return figures.size() - 1;
+}
+
+void AreaScene::AddFillLayer(std::size_t figure, AreaFill fill) {
+    fills.push_back(std::move(fill));
+    AreaLayer layer;
+    layer.kind = AreaLayer::kFill;
+    layer.figure = figure;
+    layer.fill = fills.size() - 1;
+    layers.push_back(layer);
+}
+
+void AreaScene::AddStrokeLayer(std::size_t figure, const ColorF& color, float width) {
+    AreaLayer layer;
+    layer.kind = AreaLayer::kStroke;
+    layer.figure = figure;
+    layer.color = color;
+    layer.width = width;
+    layers.push_back(layer);
+}
+
+void AreaScene::AddLineLayer(PointF a, PointF b, const ColorF& color, float width, bool setColor) {
+    AreaLayer layer;
+    layer.kind = AreaLayer::kLine;
+    layer.a = a;
+    layer.b = b;
+    layer.color = color;
+    layer.setColor = setColor;
+    layer.width = width;
+    layers.push_back(layer);
+}
+
+void AreaScene::AddEllipseLayer(PointF centre, float radius, const ColorF& color) {
+    AreaLayer layer;
+    layer.kind = AreaLayer::kEllipse;
+    layer.a = centre;
+    layer.color = color;
+    layer.width = radius;
+    layers.push_back(layer);
+}
+
+// ---- style 4: the hill
+
+float HillX(const SpectrumFrameData& frame, unsigned i) { return SpreadX(frame, i); }
+
+float HillY(const SpectrumFrameData& frame, unsigned i) {
+    const float h = static_cast<float>(frame.height);
+    if (IsEndPoint(frame, i)) return 0.72f * h;
+    const unsigned k = std::min(frame.barCount - 1, i + 1);
+    const int sum = BarLevel(frame, i - 1) + 2 * BarLevel(frame, i) + BarLevel(frame, k);
+    const float v = static_cast<float>(sum) * 0.25f / 255.0f;
+    return h - h * (0.08f + 0.82f * v);
+}
+
+AreaScene LayoutHillStyle(const SpectrumFrameData& frame) {
+    const float w = static_cast<float>(frame.width);
+    const float h = static_cast<float>(frame.height);
+    const float yB = 0.72f * h;
+    std::vector<PointF> points;
+    points.reserve(frame.barCount);
+    for (unsigned i = 0; i < frame.barCount; ++i) points.push_back(PointF{HillX(frame, i), HillY(frame, i)});
+
+    AreaScene scene;
+    PathFigure area;
+    area.start = PointF{0.0f, h};
+    AppendLine(area.segments, points.front());
+    AppendSmoothCurve(points, area.segments);
+    AppendLine(area.segments, PointF{w, h});
+    const std::size_t areaFigure = scene.AddFigure(std::move(area));
+
+    const AreaStops stops = AreaStopList(GetSettings().spectrumGradient, 1.0f, ColorAtPoint(frame, 0.0f, h, 1.0f),
+                                         ColorAtPoint(frame, w, 0.0f, 1.0f), false);
+    AreaFill fill;
+    if (AreaHorizontalMode()) {
+        fill = GradientFill(stops, PointF{0.0f, 0.0f}, PointF{w, 0.0f});
+    } else {
+        fill.striped = true;
+        fill.stops = stops;
+        fill.stripeColors = AreaStripeColors(1.0f);
+    }
+    scene.AddFillLayer(areaFigure, std::move(fill));
+
+    PathFigure outline;
+    outline.start = points.front();
+    outline.filled = false;
+    outline.closed = false;
+    AppendSmoothCurve(points, outline.segments);
+    const std::size_t outlineFigure = scene.AddFigure(std::move(outline));
+    const ColorF line = GradientColorAt(0.5f, 220.0f / 255.0f);
+    scene.AddStrokeLayer(outlineFigure, GradientColorAt(0.5f, 105.0f / 255.0f), 7.0f);  // soft glow
+    scene.AddStrokeLayer(outlineFigure, line, 2.2f);
+    // Side edges in the outline's brush; half of each falls outside the window.
+    scene.AddLineLayer(PointF{0.0f, h}, PointF{0.0f, yB}, line, 2.6f, false);
+    scene.AddLineLayer(PointF{w, h}, PointF{w, yB}, line, 2.6f, false);
+    return scene;
+}
+
+// ---- style 5: the curve and its reflection
+
+float CurvePointX(const SpectrumFrameData& frame, unsigned i) { return SpreadX(frame, i); }
+
+float CurveHeight(const SpectrumFrameData& frame, unsigned i) {
+    const float h = static_cast<float>(frame.height);
+    const float lift = 1.0f + 1.1f * static_cast<float>(i) / static_cast<float>(std::max(1u, frame.barCount - 1));
+    const float level = static_cast<float>(BarLevel(frame, i)) / 255.0f;
+    return h * std::min(0.92f, std::pow(level, 0.76f) * lift);
+}
+
+float UpperCurveY(const SpectrumFrameData& frame, unsigned i) {
+    const float yB = 0.68f * static_cast<float>(frame.height);
+    return IsEndPoint(frame, i) ? yB : yB - 0.42f * CurveHeight(frame, i);
+}
+
+float ReflectionCurveY(const SpectrumFrameData& frame, unsigned i) {
+    const float yB = 0.68f * static_cast<float>(frame.height);
+    return IsEndPoint(frame, i) ? yB : yB + 0.11f * CurveHeight(frame, i);
+}
+
+namespace {
+
+void AddCurveThrough(const SpectrumFrameData& frame, float (*curveY)(const SpectrumFrameData&, unsigned),
+                     std::vector<PathSegment>& out) {
+    std::vector<PointF> points;
+    points.reserve(frame.barCount);
+    for (unsigned i = 0; i < frame.barCount; ++i) points.push_back(PointF{CurvePointX(frame, i), curveY(frame, i)});
+    AppendSmoothCurve(points, out);
+}
+
+// A figure from (0, yB) along one of the two curves; closed back along the
+// baseline when filled.
+PathFigure CurveFigure(const SpectrumFrameData& frame, bool above, bool filled) {
+    const float w = static_cast<float>(frame.width);
+    const float yB = 0.68f * static_cast<float>(frame.height);
+    PathFigure figure;
+    figure.start = PointF{0.0f, yB};
+    figure.filled = filled;
+    figure.closed = filled;
+    if (above) AddBezierCurveAbove(frame, figure.segments);
+    else AddBezierCurveBelow(frame, figure.segments);
+    if (filled) AppendLine(figure.segments, PointF{w, yB});
+    return figure;
+}
+
+}  // namespace
+
+void AddBezierCurveAbove(const SpectrumFrameData& frame, std::vector<PathSegment>& out) {
+    AddCurveThrough(frame, UpperCurveY, out);
+}
+
+void AddBezierCurveBelow(const SpectrumFrameData& frame, std::vector<PathSegment>& out) {
+    AddCurveThrough(frame, ReflectionCurveY, out);
+}
+
+AreaScene LayoutCurveStyle(const SpectrumFrameData& frame) {
+    const float w = static_cast<float>(frame.width);
+    const float h = static_cast<float>(frame.height);
+    const float yB = 0.68f * h;
+    const bool horizontal = AreaHorizontalMode();
+    const GradientStops& gradient = GetSettings().spectrumGradient;
+    AreaScene scene;
+
+    const std::size_t upper = scene.AddFigure(CurveFigure(frame, true, true));
+    scene.AddFillLayer(upper, GradientFill(AreaStopList(gradient, 168.0f / 255.0f,
+                                                        ColorAtPoint(frame, 0.0f, yB, 150.0f / 255.0f),
+                                                        ColorAtPoint(frame, w, 0.0f, 190.0f / 255.0f), false),
+                                           horizontal ? PointF{0.0f, 0.0f} : PointF{0.0f, yB},
+                                           horizontal ? PointF{w, 0.0f} : PointF{0.0f, 0.0f}));
+    const std::size_t upperLine = scene.AddFigure(CurveFigure(frame, true, false));
+    scene.AddStrokeLayer(upperLine, ColorAtPoint(frame, 0.5f * w, 0.2f * h, 150.0f / 255.0f), 5.0f);
+    scene.AddStrokeLayer(upperLine, ColorAtPoint(frame, 0.5f * w, 0.18f * h, 245.0f / 255.0f), 1.25f);
+
+    const std::size_t reflection = scene.AddFigure(CurveFigure(frame, false, true));
+    scene.AddFillLayer(reflection, GradientFill(AreaStopList(gradient, 72.0f / 255.0f,
+                                                             ColorAtPoint(frame, 0.0f, yB, 78.0f / 255.0f),
+                                                             ColorAtPoint(frame, w, h, 0.0f), true),
+                                                PointF{0.0f, yB}, horizontal ? PointF{w, yB} : PointF{0.0f, h}));
+    const std::size_t reflectionLine = scene.AddFigure(CurveFigure(frame, false, false));
+    scene.AddStrokeLayer(reflectionLine, ColorAtPoint(frame, 0.5f * w, 0.95f * h, 70.0f / 255.0f), 1.2f);
+
+    scene.AddLineLayer(PointF{0.0f, h}, PointF{0.0f, yB}, ColorAtPoint(frame, 0.0f, yB, 230.0f / 255.0f), 2.0f);
+    scene.AddLineLayer(PointF{w, h}, PointF{w, yB}, ColorAtPoint(frame, w, yB, 230.0f / 255.0f), 2.0f);
+    return scene;
+}
