@@ -267,10 +267,7 @@ void SettingsWindow::CloseBlockPanel() {
     if (popupWindow) ShowWindow(popupWindow, SW_HIDE);
 }
 
-int SettingsWindow::PopupHeight() const {
-    auto& self = const_cast<SettingsWindow&>(*this);
-    return ListHeight(RowCount(self, OpenList(self).kind));
-}
+int SettingsWindow::PopupHeight() { return ListHeight(RowCount(*this, OpenList(*this).kind)); }
 
 void SettingsWindow::RenderPopup() {
     if (!popupWindow) return;

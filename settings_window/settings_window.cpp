@@ -119,6 +119,8 @@ void SettingsWindow::Show() {
     const WindowOrigin origin = SettingsWindowOrigin(work.left, work.top, work.right, work.bottom);
     SetWindowPos(window, HWND_TOPMOST, origin.x, origin.y, kSettingsWindowWidth, kSettingsWindowHeight,
                  SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    // The lists follow through WM_WINDOWPOSCHANGED; an open block panel follows here.
+    if (blockPanelOpen) RenderPopup();
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     SetForegroundWindow(window);

@@ -124,7 +124,7 @@ struct SettingsWindow {
     void OpenBlockPanel();
     void CloseBlockPanel();
     bool AnyListOpen() const;
-    int PopupHeight() const;
+    int PopupHeight();
     void RenderPopup();
 };
 

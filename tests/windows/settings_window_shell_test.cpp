@@ -340,6 +340,56 @@ TEST_F(SettingsWindowTest, DeviceListChoosesASourceThroughTheCallback) {
     EXPECT_FALSE(WaitFor([] { return Calls.size() > 1; }, 250));
 }
 
+TEST_F(SettingsWindowTest, LongAndEmptyDeviceLists) {
+    settings.sources.clear();
+    for (int i = 0; i < 11; ++i) settings.sources.push_back(DeviceEntry{L"id" + std::to_wstring(i), L"源", false});
+    settings.selectedSourceIndex = 10;
+    Click(100, 140);
+    ASSERT_TRUE(w->deviceListOpen);
+    EXPECT_EQ(w->deviceFirstRow, 1);
+    RECT pr{};
+    GetWindowRect(w->popupWindow, &pr);
+    EXPECT_EQ(pr.bottom - pr.top, 335);
+    // The scroll bar's zone takes no row: the list stays open.
+    Popup(WM_LBUTTONDOWN, 395, 100);
+    EXPECT_TRUE(w->deviceScrollDrag);
+    Popup(WM_LBUTTONUP, 395, 100);
+    Popup(WM_LBUTTONDOWN, 380, 15 + 5);  // first visible row, left of the bar
+    EXPECT_EQ(settings.selectedSourceIndex, 1);
+    EXPECT_FALSE(w->deviceListOpen);
+
+    settings.sources.clear();
+    Click(100, 140);
+    ASSERT_TRUE(w->deviceListOpen);
+    GetWindowRect(w->popupWindow, &pr);
+    EXPECT_EQ(pr.bottom - pr.top, 15);
+    EXPECT_EQ(pr.right - pr.left, 410);
+    Popup(WM_LBUTTONDOWN, 50, 5);
+    EXPECT_FALSE(w->deviceListOpen);
+}
+
+TEST_F(SettingsWindowTest, CategoryAndColourModeRowsApply) {
+    Click(60, 200);
+    ASSERT_TRUE(w->categoryListOpen);
+    RECT pr{};
+    GetWindowRect(w->popupWindow, &pr);
+    EXPECT_EQ(pr.bottom - pr.top, 3 * 32 + 15);
+    Calls.clear();
+    Popup(WM_LBUTTONDOWN, 50, 15 + 64 + 5);
+    const int third = GetCategoryLabels()[2].id;
+    EXPECT_EQ(settings.styleId, FindCategory(third).styleIds.front());
+    EXPECT_TRUE(Calls.empty());
+
+    int last = 1;
+    settings.SetStyle(0, last);
+    const std::vector<int> modes = ColorModesForStyle(0);
+    ASSERT_GE(modes.size(), 2u);
+    Click(300, 250);
+    ASSERT_TRUE(w->colorModeListOpen);
+    Popup(WM_LBUTTONDOWN, 50, 15 + 32 + 5);
+    EXPECT_EQ(settings.spectrumColorMode, modes[1]);
+}
+
 TEST_F(SettingsWindowTest, PaletteListScrollsAndKeepsItsPosition) {
     Click(60, 250);
     ASSERT_TRUE(w->paletteListOpen);
@@ -518,6 +568,27 @@ TEST_F(SettingsWindowTest, PaintDrawsCardControlsAndStates) {
     settings.SetStyle(FindCategory(1).styleIds.front(), last);
     const std::uint32_t noBlock = Pixel(20 + 166, 10 + 196);
     EXPECT_EQ(Red(noBlock), 255);
+}
+
+TEST_F(SettingsWindowTest, PaintShowsDisabledComboAndEmptyGradient) {
+    int last = 1;
+    settings.SetStyle(9, last);
+    settings.spectrumGradient.clear();
+    const std::uint32_t disabled = Pixel(20 + 234, 10 + 247);
+    EXPECT_EQ(Red(disabled), 247);
+    EXPECT_EQ(Green(disabled), 249);
+    EXPECT_EQ(Blue(disabled), 251);
+    const std::uint32_t enabled = Pixel(20 + 25, 10 + 247);  // palette combo
+    EXPECT_EQ(Red(enabled), 255);
+    // Accent (31,151,247) on the left of the bar, second accent (164,76,251) on the right.
+    const std::uint32_t left = Pixel(20 + 22, 10 + 312);
+    const std::uint32_t right = Pixel(20 + 428, 10 + 312);
+    EXPECT_LT(Red(left), 50);
+    EXPECT_GT(Green(left), 130);
+    EXPECT_GT(Red(right), 150);
+    EXPECT_LT(Green(right), 100);
+    // No handles under the bar.
+    EXPECT_EQ(Red(Pixel(20 + 20, 10 + 334)), 255);
 }
 
 }  // namespace
