@@ -1,0 +1,330 @@
+// The update run against the local cloud server (started by the test runner,
+// port in TONFEL_CLOUD_PORT): signed-address preference and fallback, the
+// package's user agent, progress messages, the signature check and the
+// hand-over to the apply script. The server signs uploaded files with a
+// self-signed test certificate, which Wine's WinVerifyTrust accepts. A copy of
+// this program is the "new program": started with TONFEL_UPDATE_MARKER set,
+// it writes that file and ends.
+#include <windows.h>
+#include <winhttp.h>
+#include <wintrust.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cloud/update_worker.h"
+#include "cloud/update_window.h"
+#include "core/app_identity.h"
+#include "core/settings_file.h"
+#include "core/window_messages.h"
+#include "support/win_test_support.h"
+
+namespace {
+
+const bool StartedAsNewProgram = [] {
+    wchar_t marker[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"TONFEL_UPDATE_MARKER", marker, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return false;
+    HANDLE file = CreateFileW(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(file);
+    ExitProcess(0);
+}();
+
+std::wstring ServerPort() {
+    wchar_t buffer[16];
+    const DWORD n = GetEnvironmentVariableW(L"TONFEL_CLOUD_PORT", buffer, 16);
+    return n > 0 && n < 16 ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::string Control(const wchar_t* verb, const std::wstring& path, const std::string& data = std::string()) {
+    std::string body;
+    HINTERNET session = WinHttpOpen(L"update-test", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
+    HINTERNET connection =
+        session ? WinHttpConnect(session, L"127.0.0.1", static_cast<INTERNET_PORT>(_wtoi(ServerPort().c_str())), 0)
+                : nullptr;
+    HINTERNET request =
+        connection ? WinHttpOpenRequest(connection, verb, path.c_str(), nullptr, nullptr, nullptr, 0) : nullptr;
+    if (request) {
+        DWORD timeout = 60000;
+        WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+    }
+    DWORD status = 0, size = sizeof status;
+    const DWORD length = static_cast<DWORD>(data.size());
+    if (request && WinHttpSendRequest(request, nullptr, 0, const_cast<char*>(data.data()), length, length, 0) &&
+        WinHttpReceiveResponse(request, nullptr) &&
+        WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size,
+                            nullptr) &&
+        status == 200) {
+        DWORD available = 0;
+        while (WinHttpQueryDataAvailable(request, &available) && available > 0) {
+            std::string chunk(available, '\0');
+            DWORD read = 0;
+            if (!WinHttpReadData(request, &chunk[0], available, &read) || read == 0) break;
+            body.append(chunk, 0, read);
+        }
+    }
+    if (request) WinHttpCloseHandle(request);
+    if (connection) WinHttpCloseHandle(connection);
+    if (session) WinHttpCloseHandle(session);
+    return body;
+}
+
+bool Configure(const std::wstring& query) { return Control(L"GET", L"/_control/download?" + query) == "ok"; }
+// name is sent as a query value (percent-encoded by the caller).
+bool StoreFile(const std::wstring& name, const std::string& data, bool sign) {
+    return Control(L"POST", L"/_control/file?name=" + name + (sign ? L"&sign=1" : L""), data) == "ok";
+}
+std::string Log() { return Control(L"GET", L"/_control/downloads"); }
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+    CloseHandle(file);
+    return bytes;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD ms) {
+    const ULONGLONG end = GetTickCount64() + ms;
+    while (!done()) {
+        if (GetTickCount64() > end) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+// What the worker posted to its window.
+std::vector<DownloadProgress> Progress;
+std::vector<std::wstring> Failures;
+
+LRESULT CALLBACK CollectProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_UPDATE_PROGRESS) {
+        std::unique_ptr<DownloadProgress> p(reinterpret_cast<DownloadProgress*>(lParam));
+        Progress.push_back(*p);
+        return 0;
+    }
+    if (message == WM_UPDATE_FAILED) {
+        std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));
+        Failures.push_back(*text);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void PumpPosted() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// This program, signed by the server, and unsigned.
+std::string& ProgramBytes() {
+    static std::string bytes = ReadBytes(GetModulePath());
+    return bytes;
+}
+
+class UpdateServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = CollectProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"UpdateCollector";
+        RegisterClassW(&wc);
+    }
+    void SetUp() override {
+        ASSERT_FALSE(StartedAsNewProgram);
+        ASSERT_FALSE(ServerPort().empty()) << "run through tests/cloud_server/run_with_server.py";
+        AppVersion = L"3.2";
+        base_ = L"http://127.0.0.1:" + ServerPort();
+        CloudBaseUrl = base_;
+        ASSERT_TRUE(Configure(L"reset=1"));
+        window_ = CreateWindowW(L"UpdateCollector", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+        ASSERT_TRUE(window_);
+        Progress.clear();
+        Failures.clear();
+        folder_ = dir_.path();
+        package_ = folder_ + L"\\update-package.exe";
+        script_ = folder_ + L"\\apply-update.bat";
+    }
+    void TearDown() override {
+        DestroyWindow(window_);
+        CloudBaseUrl.clear();
+        SetEnvironmentVariableW(L"TONFEL_UPDATE_MARKER", nullptr);
+    }
+    bool Download(const std::wstring& address) {
+        const bool ok = DownloadUpdatePackage(window_, address, package_);
+        PumpPosted();
+        return ok;
+    }
+    std::wstring base_, folder_, package_, script_;
+    HWND window_ = nullptr;
+    testing_support::ScratchDir dir_{L"update"};
+};
+
+TEST_F(UpdateServerTest, SignedPackageIsAppliedAndTheProgramHandsOver) {
+    ASSERT_TRUE(StoreFile(L"files%2Fnew.exe", ProgramBytes(), true));
+    const std::wstring target = folder_ + L"\\TonfelSpectrum.exe";
+    WriteBytes(target, "old program");
+    const std::wstring marker = folder_ + L"\\started.txt";
+    SetEnvironmentVariableW(L"TONFEL_UPDATE_MARKER", marker.c_str());
+
+    int exits = 0;
+    UpdateRun run;
+    run.window = window_;
+    run.packageAddress = L"https://127.0.0.1:1/files/new.exe";  // only its signed address can be fetched
+    run.onExit = [&exits] { ++exits; };
+    run.folder = folder_;
+    run.executable = target;
+    UpdateThread(run);
+    PumpPosted();
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(Failures.empty());
+    ASSERT_FALSE(Progress.empty());
+    EXPECT_EQ(Progress.back().received, Progress.back().total);
+    EXPECT_GT(Progress.back().total, ProgramBytes().size());  // the signature was added
+    for (size_t i = 1; i < Progress.size(); ++i) EXPECT_GT(Progress[i].received, Progress[i - 1].received);
+
+    const std::string log = Log();
+    EXPECT_NE(log.find("[\"/extend/api/download.php?file=files%2Fnew.exe\", \"TonfelSpectrum/3.2\", \"file\"]"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\"TonfelSpectrumUpdater/3.2\", \"file\"]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("complete"), std::string::npos) << log;
+
+    // The script replaces the executable, starts it and removes itself and the package.
+    EXPECT_TRUE(WaitFor([&] { return !testing_support::FileExists(script_); }, 60000));
+    EXPECT_TRUE(WaitFor([&] { return testing_support::FileExists(marker); }, 30000));
+    EXPECT_FALSE(testing_support::FileExists(package_));
+    EXPECT_EQ(ReadBytes(target).size(), Progress.back().total);
+    LONG verdict = -1;
+    EXPECT_TRUE(VerifyFileSignature(target, &verdict)) << std::hex << verdict;
+}
+
+TEST_F(UpdateServerTest, UnsignedPackageIsDeletedAndNothingRuns) {
+    ASSERT_TRUE(StoreFile(L"plain.exe", ProgramBytes(), false));
+    int exits = 0;
+    UpdateRun run;
+    run.window = window_;
+    run.packageAddress = base_ + L"/files/plain.exe";
+    run.onExit = [&exits] { ++exits; };
+    run.folder = folder_;
+    run.executable = folder_ + L"\\TonfelSpectrum.exe";
+    UpdateThread(run);
+    PumpPosted();
+    EXPECT_EQ(exits, 0);
+    ASSERT_EQ(Failures.size(), 1u);
+    EXPECT_EQ(Failures[0], L"下载失败，请点击立即更新重试");
+    EXPECT_FALSE(Progress.empty());
+    EXPECT_FALSE(testing_support::FileExists(package_));
+    EXPECT_FALSE(testing_support::FileExists(script_));
+
+    // The verdicts themselves: no signature, and a signed file with one byte changed.
+    const std::wstring unsigned_ = folder_ + L"\\u.exe";
+    WriteBytes(unsigned_, ProgramBytes());
+    LONG verdict = 0;
+    EXPECT_FALSE(VerifyFileSignature(unsigned_, &verdict));
+    EXPECT_EQ(verdict, static_cast<LONG>(TRUST_E_NOSIGNATURE));
+    ASSERT_TRUE(StoreFile(L"signed.exe", ProgramBytes(), true));
+    ASSERT_TRUE(Download(base_ + L"/files/signed.exe"));
+    EXPECT_TRUE(VerifyFileSignature(package_, &verdict)) << std::hex << verdict;
+    std::string changed = ReadBytes(package_);
+    changed[changed.size() / 3] ^= 0x5A;
+    WriteBytes(unsigned_, changed);
+    EXPECT_FALSE(VerifyFileSignature(unsigned_, &verdict));
+}
+
+TEST_F(UpdateServerTest, KeysAndSignedAddresses) {
+    ASSERT_TRUE(StoreFile(L"files%2Fapp%20v3.exe%3Fx%3D1", "MZ-v3", false));
+    ASSERT_TRUE(StoreFile(L"updates%2Fnew.exe", "MZ-new", false));
+    ASSERT_TRUE(StoreFile(L"direct.exe", "MZ-direct", false));
+
+    // An encoded key is encoded once.
+    EXPECT_TRUE(Download(L"https://127.0.0.1:1/files/app%20v3.exe?x=1"));
+    EXPECT_EQ(ReadBytes(package_), "MZ-v3");
+    EXPECT_NE(Log().find("?file=files%2Fapp%20v3.exe%3Fx%3D1\""), std::string::npos) << Log();
+
+    // A key as the address, with and without a leading slash.
+    EXPECT_TRUE(Download(L"/updates/new.exe"));
+    EXPECT_EQ(ReadBytes(package_), "MZ-new");
+    EXPECT_TRUE(Download(L"updates/new.exe"));
+    // Without a signed address a key cannot be fetched; no file is touched.
+    ASSERT_TRUE(Configure(L"reset=1&signed_form=missing"));
+    EXPECT_FALSE(Download(L"/updates/new.exe"));
+    EXPECT_EQ(ReadBytes(package_), "MZ-new");
+
+    // A signed address with another scheme is ignored: the address itself is fetched.
+    ASSERT_TRUE(Configure(L"reset=1&signed_form=plain&signed_url=ftp%3A%2F%2F127.0.0.1%2Fdirect.exe"));
+    EXPECT_TRUE(Download(base_ + L"/files/direct.exe"));
+    EXPECT_EQ(ReadBytes(package_), "MZ-direct");
+
+    // No slash after the host: no key, no signed-address request.
+    ASSERT_TRUE(Configure(L"reset=1"));
+    EXPECT_FALSE(Download(base_));
+    EXPECT_EQ(Log().find("download.php"), std::string::npos) << Log();
+
+    // A signed address equal to the package address is tried once.
+    const std::wstring missing = base_ + L"/files/none.exe";
+    ASSERT_TRUE(Configure(L"reset=1&signed_form=plain&signed_url=" + std::wstring(L"http%3A%2F%2F127.0.0.1%3A") +
+                          ServerPort() + L"%2Ffiles%2Fnone.exe"));
+    EXPECT_FALSE(Download(missing));
+    EXPECT_EQ(Count(Log(), "[\"/files/none.exe\""), 1u) << Log();
+
+    // A failing signed address falls back to the package address.
+    ASSERT_TRUE(Configure(L"reset=1&signed_form=plain&signed_url=" + std::wstring(L"http%3A%2F%2F127.0.0.1%3A") +
+                          ServerPort() + L"%2Ffiles%2Fnone.exe"));
+    EXPECT_TRUE(Download(base_ + L"/files/direct.exe"));
+    EXPECT_EQ(ReadBytes(package_), "MZ-direct");
+
+    // A key without a server: nothing to download.
+    CloudBaseUrl.clear();
+    EXPECT_FALSE(Download(L"/updates/new.exe"));
+}
+
+TEST_F(UpdateServerTest, TransfersAndPartialFiles) {
+    const std::string big(3 * 1024 * 1024 + 17, 'p');
+    ASSERT_TRUE(StoreFile(L"big.exe", big, false));
+    // Without Content-Length the progress has no total.
+    ASSERT_TRUE(Configure(L"reset=1&file_mode=no_length"));
+    EXPECT_TRUE(DownloadToFile(base_ + L"/files/big.exe", package_, window_));
+    PumpPosted();
+    EXPECT_EQ(ReadBytes(package_), big);
+    ASSERT_FALSE(Progress.empty());
+    for (const auto& p : Progress) EXPECT_EQ(p.total, 0u);
+    EXPECT_EQ(Progress.back().received, big.size());
+
+    // A cut transfer leaves no file, and removes an older one.
+    ASSERT_TRUE(Configure(L"reset=1&file_mode=cut"));
+    EXPECT_FALSE(DownloadToFile(base_ + L"/files/big.exe", package_, window_));
+    EXPECT_FALSE(testing_support::FileExists(package_));
+    WriteBytes(package_, "older");
+    ASSERT_TRUE(Configure(L"reset=1"));
+    EXPECT_FALSE(DownloadToFile(base_ + L"/files/none.exe", package_, window_));
+    EXPECT_FALSE(testing_support::FileExists(package_));
+    // Other schemes touch nothing.
+    WriteBytes(package_, "older");
+    EXPECT_FALSE(DownloadToFile(L"file://c:/x.exe", package_, window_));
+    EXPECT_EQ(ReadBytes(package_), "older");
+    PumpPosted();
+}
+
+}  // namespace
