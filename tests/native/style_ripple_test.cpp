@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/app_identity.h"
+#include "render/styles/ripple_layout.h"
+
+namespace {
+
+// Palette black (0) to white (1): a shape's red channel is its palette position.
+class RippleLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GetSettings() = AppSettings();
+        GetSettings().spectrumGradient = {{0.0f, 0x000000}, {1.0f, 0xFFFFFF}};
+        GetSettings().spectrumColorMode = 0;
+    }
+    void TearDown() override { GetSettings() = AppSettings(); }
+
+    static SpectrumFrameData Frame(std::uint8_t level, float t = 0.0f, int w = 760, int h = 360) {
+        std::array<std::uint8_t, kBandCount> bands;
+        bands.fill(level);
+        return MakeFrameData(w, h, t, bands, 0.0f, 13, 34, 7);
+    }
+    static RingShapes Layout(int style, const SpectrumFrameData& f) {
+        RingShapes out;
+        LayoutRippleStyle(style, f, out);
+        return out;
+    }
+    static std::size_t Count(const RingShapes& s, RingShapeKind kind) {
+        return static_cast<std::size_t>(
+            std::count_if(s.begin(), s.end(), [&](const RingShape& x) { return x.kind == kind; }));
+    }
+};
+
+TEST_F(RippleLayout, Style13SilenceHasCoreAndSprayOnly) {
+    const SpectrumFrameData f = Frame(0, 1.25f);
+    const RingShapes s = Layout(13, f);
+    EXPECT_EQ(Count(s, RingShapeKind::Line), 0u);
+    ASSERT_EQ(s.size(), 2u + 34u * 2u + 12u);  // every third particle has a spark
+    const float c = 0.156f * f.ringRadius;
+    EXPECT_NEAR(s[0].radius, 3.0f * c, 1e-3f);
+    EXPECT_NEAR(s[1].radius, 1.9f * c, 1e-3f);
+    EXPECT_FLOAT_EQ(s[0].p[0].x, f.ringCenter.x);
+}
+
+TEST_F(RippleLayout, Style13NegativeHashesCrossTheCentre) {
+    int negative = 0;
+    for (int k = 0; k < 34; ++k) {
+        const float m = SprayFactor(k);
+        EXPECT_GE(m, -0.56f - 1e-5f);
+        EXPECT_LE(m, 1.0f + 1e-5f);
+        if (m < 0.22f) ++negative;
+        for (float e : {0.0f, 1.0f}) EXPECT_GT(1.6f + 2.8f * m + 2.4f * e, 0.0f) << k;  // size stays positive
+    }
+    EXPECT_GT(negative, 0);
+    // A particle whose distance factor is negative lies opposite its angle.
+    const SpectrumFrameData f = Frame(0, 0.0f);
+    const RingShapes s = Layout(13, f);
+    std::size_t index = 2;
+    bool seen = false;
+    for (int k = 0; k < 34; ++k) {
+        const float m = SprayFactor(k);
+        const float u = static_cast<float>(k) / 34.0f;
+        const float theta = kRingTwoPi * u;  // t = 0
+        const PointF p = s[index].p[0];
+        const float along = (p.x - f.ringCenter.x) * std::cos(theta) + (p.y - f.ringCenter.y) * std::sin(theta);
+        if (0.25f + 1.15f * m < 0.0f) {
+            EXPECT_LT(along, 0.0f) << k;
+            seen = true;
+        } else {
+            EXPECT_GE(along, 0.0f) << k;
+        }
+        index += (k % 3 == 0) ? 3 : 2;
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(RippleLayout, Style13RipplesRunOutAndRepeat) {
+    // 3.75 s brings every ripple back: 80 * 3.75 = 300.
+    for (float t : {0.0f, 0.6f, 11.1f})
+        for (int k = 0; k < 4; ++k)
+            for (unsigned i : {0u, 10u, 94u}) {
+                const float a = RippleDistance(t, k, i);
+                const float b = RippleDistance(t + 3.75f, k, i);
+                EXPECT_NEAR(std::remainder(a - b, 300.0f), 0.0f, 0.01f) << t << " " << k << " " << i;
+                EXPECT_GE(a, 0.0f);
+                EXPECT_LT(a, 300.0f);
+            }
+    // Full level: every ripple strong enough is 96 wide and 96 narrow segments.
+    const SpectrumFrameData f = Frame(255, 0.5f);
+    const RingShapes s = Layout(13, f);
+    const std::size_t lines = Count(s, RingShapeKind::Line);
+    EXPECT_EQ(lines % 192, 0u);
+    unsigned expected = 0;
+    for (unsigned i = 0; i < f.barCount; i += 2)
+        for (int k = 0; k < 4; ++k)
+            if ((1.0f - RippleDistance(0.5f, k, i) / 300.0f) * Level01(f, i) * 0.7f >= 0.02f) ++expected;
+    EXPECT_EQ(lines, expected * 192u);
+    // First ripple: bar 0, k = 0, d = 40 at t = 0.5; wide segment 4 px outside the narrow one.
+    const float r = 0.15f * f.ringRadius + 1.3f * 40.0f;
+    EXPECT_NEAR(f.ringCenter.y - s[0].p[0].y, r + 4.0f, 1e-2f);
+    EXPECT_NEAR(f.ringCenter.y - s[1].p[0].y, r, 1e-2f);
+    EXPECT_FLOAT_EQ(s[0].width, 3.0f);
+    EXPECT_FLOAT_EQ(s[1].width, 1.5f);
+}
+
+TEST_F(RippleLayout, Style14LinksOnlyForwardToThreeNeighbours) {
+    const SpectrumFrameData f = Frame(255, 0.8f);
+    const RingShapes s = Layout(14, f);
+    std::vector<PointF> nodes;
+    for (int k = 0; k < 35; ++k) nodes.push_back(NodePlace(f, k));
+    auto indexOf = [&](PointF p) {
+        for (int k = 0; k < 35; ++k)
+            if (std::fabs(nodes[k].x - p.x) < 1e-4f && std::fabs(nodes[k].y - p.y) < 1e-4f) return k;
+        return -1;
+    };
+    int links = 0;
+    for (const RingShape& x : s) {
+        if (x.kind != RingShapeKind::Line) continue;
+        ++links;
+        const int a = indexOf(x.p[0]);
+        const int b = indexOf(x.p[1]);
+        ASSERT_GE(a, 0);
+        EXPECT_GE(b - a, 1);
+        EXPECT_LE(b - a, 3);
+        EXPECT_NEAR(x.color.r, (a + b) / 68.0f, 0.004f);
+        EXPECT_GE(x.color.a, 0.03f - 0.004f);
+    }
+    EXPECT_GT(links, 0);
+    EXPECT_LE(links, 34 + 33 + 32);
+    // All nodes before all links; node discs 4 per node at full level.
+    EXPECT_EQ(Count(s, RingShapeKind::Disc), 35u * 4u);
+    EXPECT_EQ(s[35 * 4 - 1].kind, RingShapeKind::Disc);
+
+    SpectrumFrameData one = f;
+    one.barCount = 1;
+    for (int k = 0; k < 35; ++k) EXPECT_EQ(NodeBar(one, k), 0u);
+    for (int k = 0; k < 35; ++k) EXPECT_LT(NodeBar(f, k), f.barCount);
+    EXPECT_EQ(NodeBar(f, 0), 0u);
+}
+
+TEST_F(RippleLayout, Style19ArmsAndCore) {
+    const SpectrumFrameData f = Frame(0, 0.0f, 760, 360);
+    const NebulaParticle first = NebulaParticleAt(f, 0);
+    EXPECT_EQ(first.arm, 0);
+    EXPECT_FLOAT_EQ(first.f, 0.0f);
+    EXPECT_NEAR(first.radius, 0.045f * 360.0f, 1e-3f);
+    EXPECT_EQ(first.bar, 0u);
+    const struct {
+        int k, arm;
+        float f;
+    } cases[] = {{62, 0, 0.992f}, {63, 1, 0.008f}, {125, 2, 0.0f}, {187, 2, 0.992f}, {249, 3, 0.984f}};
+    for (const auto& c : cases) {
+        const NebulaParticle q = NebulaParticleAt(f, c.k);
+        EXPECT_EQ(q.arm, c.arm) << c.k;
+        EXPECT_NEAR(q.f, c.f, 1e-4f) << c.k;
+        EXPECT_LT(q.bar, f.barCount);
+    }
+    EXPECT_EQ(NebulaParticleAt(f, 249).bar, static_cast<unsigned>(0.984f * f.barCount));
+    for (int k = 0; k < 250; ++k) EXPECT_LE(NebulaParticleAt(f, k).arm, 3);
+
+    const RingShapes s = Layout(19, f);
+    ASSERT_EQ(s.size(), 250u * 3u + 2u);
+    // The core sits at the window centre, not at the ring centre.
+    EXPECT_FLOAT_EQ(s.back().p[0].x, 380.0f);
+    EXPECT_FLOAT_EQ(s.back().p[0].y, 180.0f);
+    EXPECT_FLOAT_EQ(s[s.size() - 2].radius, 18.0f);
+    EXPECT_FLOAT_EQ(s.back().radius, 8.0f);
+}
+
+TEST_F(RippleLayout, OtherIdsAppendNothing) {
+    for (int style : {6, 12, 18, 49}) EXPECT_TRUE(Layout(style, Frame(100)).empty()) << style;
+}
+
+}  // namespace

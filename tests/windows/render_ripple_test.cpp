@@ -1,0 +1,200 @@
+// Ripple, network and nebula styles rendered into a DIB with fixed band levels
+// and time, palette red (0) to blue (1): ripples only where bars are loud,
+// node and particle places from the pure layout, colours by palette and place.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "audio/spectrum_analyser.h"
+#include "core/app_identity.h"
+#include "core/app_settings.h"
+#include "render/spectrum_renderer.h"
+#include "render/styles/ripple_layout.h"
+
+namespace {
+
+constexpr int kW = 760;
+constexpr int kH = 360;
+// Ring centre (0.5 w, 0.48 h) and radius 0.22 min(w, h).
+constexpr float kCx = 380.0f;
+constexpr float kCy = 172.8f;
+constexpr float kR = 79.2f;
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+class Canvas {
+public:
+    Canvas() {
+        dc_ = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = kW;
+        info.bmiHeader.biHeight = -kH;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+    }
+    ~Canvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    HDC dc() const { return dc_; }
+    Pixel At(int x, int y) const {
+        const std::uint32_t v = bits_[y * kW + x];
+        return Pixel{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF),
+                     static_cast<int>(v >> 24)};
+    }
+    // Brightest red and blue in a small square around (x, y).
+    Pixel Around(float x, float y, int half = 1) const {
+        Pixel best{0, 0, 0, 0};
+        const int cx = static_cast<int>(std::lround(x));
+        const int cy = static_cast<int>(std::lround(y));
+        for (int yy = cy - half; yy <= cy + half; ++yy)
+            for (int xx = cx - half; xx <= cx + half; ++xx) {
+                const Pixel p = At(xx, yy);
+                best.r = std::max(best.r, p.r);
+                best.g = std::max(best.g, p.g);
+                best.b = std::max(best.b, p.b);
+                best.a = std::max(best.a, p.a);
+            }
+        return best;
+    }
+    int MaxChannel(int x0, int y0, int x1, int y1) const {
+        int best = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Pixel p = At(x, y);
+                best = std::max({best, p.r, p.g, p.b});
+            }
+        return best;
+    }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+};
+
+class RenderRipple : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GetSettings() = AppSettings();
+        GetSettings().opacity = 100;
+        GetSettings().spectrumGradient = {{0.0f, 0x0000FF}, {1.0f, 0xFF0000}};
+        GetSettings().spectrumColorMode = 0;  // must not matter to these styles
+        BackgroundColor = 0x000000;
+        MouseInside = false;
+        StyleBannerDeadline = 0;
+    }
+    void TearDown() override {
+        GetSettings() = AppSettings();
+        SetBands(0);
+    }
+    static void SetBands(std::uint8_t level) {
+        std::lock_guard<std::mutex> lock(BandMutex);
+        BandLevels.fill(level);
+    }
+    void Render(int style, std::uint8_t level, float t) {
+        SetBands(level);
+        GetSettings().styleId = style;
+        RenderSpectrum(canvas.dc(), kW, kH, t);
+    }
+    static float X(float angle, float r) { return kCx + r * std::cos(angle); }
+    static float Y(float angle, float r) { return kCy + r * std::sin(angle); }
+    Canvas canvas;
+};
+
+
+
+TEST_F(RenderRipple, Style13RipplesOnlyWhenLoudInPaletteOrder) {
+    // A strip above the centre beyond the spray (whose reach is under 70 px).
+    auto strip = [&](int x0, int y0, int x1, int y1) { return canvas.MaxChannel(x0, y0, x1, y1); };
+    Render(13, 0, 0.5f);
+    EXPECT_EQ(strip(378, 20, 383, 95), 0);
+    // Silent core: palette 0.56 at alpha 0.14 over 0.18 at 0.08 around the centre.
+    const Pixel core = canvas.At(static_cast<int>(kCx) + 20, static_cast<int>(kCy) + 20);
+    EXPECT_GT(core.r + core.b, 10);
+
+    Render(13, 255, 0.5f);
+    EXPECT_GT(strip(378, 20, 383, 95), 80);
+    // Straight up lies segment 0 (red), to the left segment 48 (palette 0.5).
+    Pixel up{0, 0, 0, 0}, left{0, 0, 0, 0};
+    for (int y = 20; y < 95; ++y) {
+        const Pixel p = canvas.At(381, y);
+        up.r = std::max(up.r, p.r);
+        up.b = std::max(up.b, p.b);
+    }
+    for (int x = 240; x < 300; ++x) {
+        const Pixel p = canvas.At(x, static_cast<int>(kCy) - 1);
+        left.r = std::max(left.r, p.r);
+        left.b = std::max(left.b, p.b);
+    }
+    EXPECT_GT(up.r, up.b + 60);
+    EXPECT_GT(left.r, 40);
+    EXPECT_GT(left.b, 40);
+}
+
+TEST_F(RenderRipple, Style14LastNodeOnTopInPaletteEnd) {
+    Render(14, 255, 0.8f);
+    std::array<std::uint8_t, kBandCount> bands;
+    bands.fill(255);
+    const SpectrumFrameData f = MakeFrameData(kW, kH, 0.8f, bands, 0.0f, 14, 34, 7);
+    const PointF last = NodePlace(f, 34);
+    const Pixel p = canvas.Around(last.x, last.y, 0);
+    EXPECT_GT(p.b, 180);
+    EXPECT_GT(p.b, p.r + 100);
+    // Node 1 lies far from every later node: red-ish core.
+    const PointF n1 = NodePlace(f, 1);
+    bool clear = true;
+    for (int k = 2; k < 35; ++k) {
+        const PointF q = NodePlace(f, k);
+        if (std::hypot(q.x - n1.x, q.y - n1.y) < 40.0f) clear = false;
+    }
+    if (clear) {
+        const Pixel r = canvas.Around(n1.x, n1.y, 0);
+        EXPECT_GT(r.r, r.b + 60);
+    }
+    EXPECT_EQ(canvas.MaxChannel(0, 0, 60, 30), 0);
+}
+
+TEST_F(RenderRipple, Style19ColoursByPlaceAndCoreAtWindowCentre) {
+    GetSettings().spectrumColorMode = 1;  // palette down the window: red at the top
+    Render(19, 200, 0.0f);
+    std::array<std::uint8_t, kBandCount> bands;
+    bands.fill(200);
+    const SpectrumFrameData f = MakeFrameData(kW, kH, 0.0f, bands, 0.0f, 19, 34, 7);
+    RingShapes shapes;
+    LayoutRippleStyle(19, f, shapes);
+    ASSERT_EQ(shapes.size(), 752u);
+    // Topmost and lowest of the outermost particles (cores, drawn late).
+    PointF top{0.0f, 1e9f}, bottom{0.0f, -1e9f};
+    for (int k = 0; k < 250; ++k) {
+        if (NebulaParticleAt(f, k).f < 0.8f) continue;
+        const PointF p = shapes[3 * k + 2].p[0];
+        if (p.y < top.y) top = p;
+        if (p.y > bottom.y) bottom = p;
+    }
+    ASSERT_LT(top.y, 80.0f);
+    ASSERT_GT(bottom.y, 280.0f);
+    const Pixel t = canvas.Around(top.x, top.y, 0);
+    const Pixel b = canvas.Around(bottom.x, bottom.y, 0);
+    EXPECT_GT(t.r, t.b + 60);
+    EXPECT_GT(b.b, b.r + 60);
+    const Pixel core = canvas.At(380, 180);
+    EXPECT_GT(core.r, 30);
+    EXPECT_NEAR(core.r, core.b, 40);
+}
+
+}  // namespace
