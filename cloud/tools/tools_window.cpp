@@ -253,7 +253,10 @@ void OpenPeripheralToolsWindow(HINSTANCE instance, HWND owner, PeripheralToolCal
     ToolsWindowHandle = window;
     SetWindowPos(window, HWND_TOPMOST, x, y, kToolsWindowWidth, kToolsWindowHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     SetTimer(window, ToolsSpinnerTimer, kToolsSpinnerMs, nullptr);
-    UpdateWindow(window);  // the first paint shows the loading state
+    // A layered window is not invalidated by being shown: ask for the first
+    // paint, which shows the loading state.
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
     std::thread(LoadToolsThread, window, tools->callbacks.listTools).detach();
 }
 
