@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
+#include "app/main_window.h"
 #include "cloud/update_window.h"
 #include "core/app_identity.h"
 #include "core/window_messages.h"
+
+// The main window opens this window through its hook.
+static_assert(std::is_same<decltype(&OpenSoftwareUpdateWindow), UpdateWindowOpener>::value,
+              "OpenSoftwareUpdateWindow fits the main window's UpdateWindowOpener");
 
 namespace {
 
@@ -148,6 +154,30 @@ TEST_F(UpdateWindowTest, WithoutPackageAddressNothingStarts) {
     SendMessageW(window_, WM_TIMER, 1, 0);
     EXPECT_FALSE(self().busy);
     EXPECT_TRUE(self().statusText.empty());
+}
+
+TEST_F(UpdateWindowTest, ButtonStartsOneRunAtATime) {
+    info_.updatePackageUrl = L"http://127.0.0.1:1/update.exe";
+    CloudBaseUrl.clear();
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    SetEnvironmentVariableW(L"APPDATA", temp);
+    ASSERT_TRUE(Open());
+    SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, CardPoint(100, 330));
+    EXPECT_TRUE(self().busy);
+    EXPECT_EQ(self().statusText, L"正在连接更新服务器");
+    // The timer was killed by the start: a WM_TIMER while busy changes nothing.
+    SendMessageW(window_, WM_TIMER, 1, 0);
+    EXPECT_EQ(self().statusText, L"正在连接更新服务器");
+    const ULONGLONG end = GetTickCount64() + 5000;
+    while (GetTickCount64() < end && self().busy) Pump(20);
+    EXPECT_FALSE(self().busy);
+    EXPECT_EQ(self().statusText, L"下载失败，请点击立即更新重试");
+    // After a failure the button starts a new run.
+    SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, CardPoint(100, 330));
+    EXPECT_TRUE(self().busy);
+    while (GetTickCount64() < end + 5000 && self().busy) Pump(20);
+    EXPECT_FALSE(self().busy);
 }
 
 TEST_F(UpdateWindowTest, TimerStartsTheRunAfterTwoSeconds) {
