@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/app_identity.h"
@@ -513,6 +515,61 @@ TEST_F(SettingsWindowTest, GradientInsertDragRemoveEraseAndPick) {
     SendMessageW(w->window, WM_LBUTTONUP, 0, Page(405, 305));
     EXPECT_EQ(settings.spectrumGradient.size(), 10u);
     EXPECT_GT(w->hintDeadline, GetTickCount64());
+}
+
+// Answers the first dialog box of this process with a command (IDOK or IDCANCEL).
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(WPARAM command) : command_(command), thread_([this] { Run(); }) {}
+    ~DialogAnswerer() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool answered() const { return answered_; }
+
+private:
+    static BOOL CALLBACK Find(HWND h, LPARAM p) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        wchar_t cls[16] = {};
+        GetClassNameW(h, cls, 16);
+        if (pid == GetCurrentProcessId() && std::wstring(cls) == L"#32770" && IsWindowVisible(h)) {
+            *reinterpret_cast<HWND*>(p) = h;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    void Run() {
+        while (!stop_ && !answered_) {
+            HWND dialog = nullptr;
+            EnumWindows(Find, reinterpret_cast<LPARAM>(&dialog));
+            if (dialog) {
+                PostMessageW(dialog, WM_COMMAND, command_, 0);
+                answered_ = true;
+            }
+            Sleep(50);
+        }
+    }
+    WPARAM command_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> answered_{false};
+    std::thread thread_;
+};
+
+TEST(PickColorDialog, OkReturnsTheDialogColourAndCancelReturnsFalse) {
+    COLORREF chosen = 0;
+    {
+        DialogAnswerer ok(IDOK);
+        EXPECT_TRUE(PickColor(nullptr, RGB(12, 34, 56), chosen));
+        EXPECT_TRUE(ok.answered());
+    }
+    EXPECT_EQ(chosen, RGB(12, 34, 56));
+    chosen = 7;
+    {
+        DialogAnswerer cancel(IDCANCEL);
+        EXPECT_FALSE(PickColor(nullptr, RGB(1, 2, 3), chosen));
+    }
+    EXPECT_EQ(chosen, 7u);
 }
 
 // Premultiplied BGRA of the back buffer.
