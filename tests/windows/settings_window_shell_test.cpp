@@ -78,6 +78,12 @@ SettingsWindowCallbacks RecordingCallbacks(AppSettings* s) {
     return c;
 }
 
+// Premultiplied BGRA of the back buffer.
+int Red(std::uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); }
+int Green(std::uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); }
+int Blue(std::uint32_t p) { return static_cast<int>(p & 0xFF); }
+int Alpha(std::uint32_t p) { return static_cast<int>(p >> 24); }
+
 // Window-client lParam of a page point.
 LPARAM Page(int px, int py) { return MAKELPARAM(px + kPageOffsetX, py + kPageOffsetY); }
 
@@ -461,6 +467,34 @@ TEST_F(SettingsWindowTest, BlockPanelSetsSizesOnPressAndDrag) {
     EXPECT_TRUE(FlushFired());
 }
 
+TEST_F(SettingsWindowTest, EmptyPageAndTitleBarCloseOpenPopups) {
+    Click(60, 250);
+    ASSERT_TRUE(w->paletteListOpen);
+    Click(150, 540);  // nothing there: closes the list, counts as handled
+    EXPECT_FALSE(w->paletteListOpen);
+    EXPECT_FALSE(IsWindowVisible(w->popupWindow));
+    EXPECT_EQ(Drags, 0);
+    Click(160, 200);
+    ASSERT_TRUE(w->blockPanelOpen);
+    Click(200, 30);  // title bar: closes and drags
+    EXPECT_FALSE(w->blockPanelOpen);
+    EXPECT_EQ(Drags, 1);
+}
+
+TEST_F(SettingsWindowTest, RefreshPaintsOnlyWhileVisible) {
+    settings.alwaysOnTop = false;
+    Pixel(0, 0);
+    const std::uint32_t before = static_cast<const std::uint32_t*>(w->dibBits)[(10 + 94) * 500 + 20 + 22];
+    EXPECT_EQ(Red(before), 255);
+    settings.alwaysOnTop = true;
+    ShowWindow(w->window, SW_HIDE);
+    w->Refresh();
+    EXPECT_EQ(static_cast<const std::uint32_t*>(w->dibBits)[(10 + 94) * 500 + 20 + 22], before);
+    ShowWindow(w->window, SW_SHOWNA);
+    w->Refresh();
+    EXPECT_LT(Red(static_cast<const std::uint32_t*>(w->dibBits)[(10 + 94) * 500 + 20 + 22]), 120);
+}
+
 TEST_F(SettingsWindowTest, HidingClosesEveryPopup) {
     Click(60, 250);
     ASSERT_TRUE(w->paletteListOpen);
@@ -572,11 +606,6 @@ TEST(PickColorDialog, OkReturnsTheDialogColourAndCancelReturnsFalse) {
     EXPECT_EQ(chosen, 7u);
 }
 
-// Premultiplied BGRA of the back buffer.
-int Red(std::uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); }
-int Green(std::uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); }
-int Blue(std::uint32_t p) { return static_cast<int>(p & 0xFF); }
-int Alpha(std::uint32_t p) { return static_cast<int>(p >> 24); }
 
 TEST_F(SettingsWindowTest, PaintDrawsCardControlsAndStates) {
     settings.alwaysOnTop = true;
