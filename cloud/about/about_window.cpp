@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "app/startup.h"
 #include "cloud/about/about_layout.h"
 #include "core/app_identity.h"
 #include "resources/resource_ids.h"
@@ -347,6 +348,8 @@ void OpenAboutWindow(HINSTANCE instance, HWND owner, const CloudInitInfo& info) 
     UpdateWindow(window);
     SetForegroundWindow(window);
 }
+
+void OpenAboutFromMenu() { OpenAboutWindow(GetModuleHandleW(nullptr), MainWindowHandle, GlobalCloudInfo); }
 
 LRESULT CALLBACK AboutWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/startup.h"
 #include "cloud/tools/tool_names.h"
 #include "cloud/tools/tools_launch.h"
 #include "cloud/tools/tools_layout.h"
@@ -258,6 +259,10 @@ void OpenPeripheralToolsWindow(HINSTANCE instance, HWND owner, PeripheralToolCal
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     std::thread(LoadToolsThread, window, tools->callbacks.listTools).detach();
+}
+
+void OpenToolsFromMenu() {
+    OpenPeripheralToolsWindow(GetModuleHandleW(nullptr), MainWindowHandle, MakePeripheralToolCallbacks());
 }
 
 LRESULT CALLBACK PeripheralToolsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/startup.h"
 #include "cloud/about/about_layout.h"
 #include "cloud/about/about_window.h"
 #include "core/app_identity.h"
@@ -295,6 +296,18 @@ TEST_F(AboutWindowTest, HoverColoursTheCompanyNameAndBrightensTheButton) {
     Paint();
     EXPECT_TRUE(Object()->serviceHot);
     EXPECT_LT(At(135, 245).r, normalRed - 10);  // full alpha: less of the white card shows
+}
+
+TEST_F(AboutWindowTest, MenuOpenerPassesTheMainWindowAndTheGlobalCloudInformation) {
+    MainWindowHandle = owner_;
+    GlobalCloudInfo = CloudInitInfo{};
+    GlobalCloudInfo.companyName = L"丙公司";
+    OpenAboutFromMenu();
+    ASSERT_NE(AboutWindowHandle, nullptr);
+    EXPECT_EQ(GetWindow(AboutWindowHandle, GW_OWNER), owner_);
+    EXPECT_EQ(Object()->info.companyName, L"丙公司");
+    MainWindowHandle = nullptr;
+    GlobalCloudInfo = CloudInitInfo{};
 }
 
 }  // namespace

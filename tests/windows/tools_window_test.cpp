@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
+#include "cloud/cloud_info.h"
 #include "cloud/tools/tools_launch.h"
 #include "cloud/tools/tools_layout.h"
 #include "cloud/tools/tools_window.h"
@@ -410,6 +412,18 @@ TEST_F(ToolsWindowTest, HitTestDragsTheCardOutsideGridAndButtons) {
     EXPECT_EQ(HitTest(100, 100), HTCLIENT);
     EXPECT_EQ(HitTest(540, 300), HTCLIENT);
     EXPECT_EQ(HitTest(300, 430), HTCAPTION);
+}
+
+TEST_F(ToolsWindowTest, MenuOpenerUsesTheRealServiceWhichIsSilentWithoutTheCatalogue) {
+    MainWindowHandle = owner_;
+    GlobalCloudInfo = CloudInitInfo{};  // catalogue not offered: the list fails at once
+    OpenToolsFromMenu();
+    ASSERT_NE(ToolsWindowHandle, nullptr);
+    EXPECT_EQ(GetWindow(ToolsWindowHandle, GW_OWNER), owner_);
+    EXPECT_TRUE(WaitFor([] { return !Object()->loading; }, 10000));
+    EXPECT_TRUE(Object()->loadFailed);
+    EXPECT_TRUE(Object()->tools.empty());
+    MainWindowHandle = nullptr;
 }
 
 }  // namespace
