@@ -269,6 +269,29 @@ void SettingsWindow::CloseBlockPanel() {
 
 int SettingsWindow::PopupHeight() { return ListHeight(RowCount(*this, OpenList(*this).kind)); }
 
+bool SettingsWindow::DrawPopup(ID2D1RenderTarget* target, int width, int height) {
+    target->Clear(D2D1_COLOR_F{0.0f, 0.0f, 0.0f, 0.0f});
+    ComPtr<ID2D1SolidColorBrush> brush;
+    ComPtr<IDWriteTextFormat> listFormat;
+    if (!dwriteFactory || FAILED(target->CreateSolidColorBrush(Rgb(255, 255, 255), brush.put()))) return false;
+    const float wf = static_cast<float>(width);
+    const float hf = static_cast<float>(height);
+    target->FillRectangle(D2D1_RECT_F{0.0f, 0.0f, wf, hf}, brush.get());
+    brush->SetColor(Rgb(198, 207, 215));
+    target->DrawRectangle(D2D1_RECT_F{0.5f, 0.5f, wf - 0.5f, hf - 0.5f}, brush.get(), 1.0f);
+    if (FAILED(dwriteFactory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
+                                               DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 11.0f, L"zh-cn",
+                                               listFormat.put())))
+        return false;
+    listFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING);
+    listFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+    if (blockPanelOpen)
+        DrawBlockPanel(*this, target, brush.get(), listFormat.get());
+    else
+        DrawList(*this, target, brush.get(), listFormat.get(), OpenList(*this));
+    return true;
+}
+
 void SettingsWindow::RenderPopup() {
     if (!popupWindow) return;
     const ListRef list = OpenList(*this);
@@ -295,8 +318,6 @@ void SettingsWindow::RenderPopup() {
     if (bitmap && dwriteFactory) {
         ComPtr<ID2D1Factory> factory;
         ComPtr<ID2D1DCRenderTarget> target;
-        ComPtr<ID2D1SolidColorBrush> brush;
-        ComPtr<IDWriteTextFormat> listFormat;
         const RECT bounds{0, 0, width, height};
         const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
             D2D1_RENDER_TARGET_TYPE_SOFTWARE,
@@ -306,26 +327,7 @@ void SettingsWindow::RenderPopup() {
             SUCCEEDED(factory->CreateDCRenderTarget(&props, target.put())) &&
             SUCCEEDED(target->BindDC(memory, &bounds))) {
             target->BeginDraw();
-            target->Clear(D2D1_COLOR_F{0.0f, 0.0f, 0.0f, 0.0f});
-            bool drawn = false;
-            if (SUCCEEDED(target->CreateSolidColorBrush(Rgb(255, 255, 255), brush.put()))) {
-                const float wf = static_cast<float>(width);
-                const float hf = static_cast<float>(height);
-                target->FillRectangle(D2D1_RECT_F{0.0f, 0.0f, wf, hf}, brush.get());
-                brush->SetColor(Rgb(198, 207, 215));
-                target->DrawRectangle(D2D1_RECT_F{0.5f, 0.5f, wf - 0.5f, hf - 0.5f}, brush.get(), 1.0f);
-                if (SUCCEEDED(dwriteFactory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
-                                                              DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
-                                                              11.0f, L"zh-cn", listFormat.put()))) {
-                    listFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING);
-                    listFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-                    if (panel)
-                        DrawBlockPanel(*this, target.get(), brush.get(), listFormat.get());
-                    else
-                        DrawList(*this, target.get(), brush.get(), listFormat.get(), list);
-                    drawn = true;
-                }
-            }
+            const bool drawn = DrawPopup(target.get(), width, height);
             target->EndDraw();
             if (drawn && window) {
                 RectF anchor = ComboRect(kComboColorMode);

@@ -126,6 +126,9 @@ struct SettingsWindow {
     bool AnyListOpen() const;
     int PopupHeight();
     void RenderPopup();
+    // Draws the open list or the block panel of width x height into a target
+    // between BeginDraw and EndDraw; false when the list format cannot be made.
+    bool DrawPopup(ID2D1RenderTarget* target, int width, int height);
 };
 
 LRESULT CALLBACK SettingsWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

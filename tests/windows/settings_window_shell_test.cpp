@@ -13,7 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include <d2d1.h>
+
 #include "core/app_identity.h"
+#include "core/com_ptr.h"
 #include "core/app_strings.h"
 #include "core/catalogue.h"
 #include "settings_window/settings_layout.h"
@@ -493,6 +496,81 @@ TEST_F(SettingsWindowTest, RefreshPaintsOnlyWhileVisible) {
     ShowWindow(w->window, SW_SHOWNA);
     w->Refresh();
     EXPECT_LT(Red(static_cast<const std::uint32_t*>(w->dibBits)[(10 + 94) * 500 + 20 + 22]), 120);
+}
+
+// The popup's picture drawn into a DIB of its size.
+std::vector<std::uint32_t> DrawPopupPicture(SettingsWindow& w, int width, int height) {
+    std::vector<std::uint32_t> out;
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, dib);
+    ComPtr<ID2D1Factory> factory;
+    ComPtr<ID2D1DCRenderTarget> target;
+    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_SOFTWARE, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+    const RECT bounds{0, 0, width, height};
+    if (SUCCEEDED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+                                    factory.put_void())) &&
+        SUCCEEDED(factory->CreateDCRenderTarget(&props, target.put())) && SUCCEEDED(target->BindDC(dc, &bounds))) {
+        target->BeginDraw();
+        const bool drawn = w.DrawPopup(target.get(), width, height);
+        if (SUCCEEDED(target->EndDraw()) && drawn) {
+            GdiFlush();
+            const auto* p = static_cast<const std::uint32_t*>(bits);
+            out.assign(p, p + width * height);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    return out;
+}
+
+TEST_F(SettingsWindowTest, PopupPicturesOfAListAndTheBlockPanel) {
+    Pixel(0, 0);  // the page's paint makes the DirectWrite factory the popup uses
+    Click(60, 250);
+    ASSERT_TRUE(w->paletteListOpen);
+    w->paletteHoverRow = 0;
+    w->paletteFirstRow = 0;
+    std::vector<std::uint32_t> list = DrawPopupPicture(*w, 201, 335);
+    ASSERT_EQ(list.size(), 201u * 335u);
+    auto at = [](const std::vector<std::uint32_t>& img, int width, int x, int y) {
+        return img[static_cast<size_t>(y * width + x)];
+    };
+    const std::uint32_t hovered = at(list, 201, 5, 15 + 16);
+    EXPECT_LT(Red(hovered), 235);
+    EXPECT_GT(Blue(hovered), 245);
+    EXPECT_EQ(Red(at(list, 201, 5, 15 + 48)), 255);  // next row: white
+    EXPECT_EQ(Red(at(list, 201, 100, 5)), 255);       // top margin
+    EXPECT_EQ(Red(at(list, 201, 0, 100)), 198);       // border
+    // The scroll bar: thumb at the top of its track, plain track lower down.
+    const std::uint32_t thumb = at(list, 201, 194, 30);
+    const std::uint32_t track = at(list, 201, 194, 300);
+    EXPECT_LT(Red(thumb), 250);
+    EXPECT_LT(Red(track), 250);
+    EXPECT_NE(thumb, track);
+    EXPECT_EQ(Red(at(list, 201, 188, 300)), 255);  // left of the track
+
+    Click(160, 200);
+    ASSERT_TRUE(w->blockPanelOpen);
+    settings.barBlockHeight = 41;  // halfway between 2 and 80
+    std::vector<std::uint32_t> panel = DrawPopupPicture(*w, 410, 188);
+    ASSERT_EQ(panel.size(), 410u * 188u);
+    const int y = 54 + 62 + 2;
+    const std::uint32_t filled = at(panel, 410, 200, y);
+    EXPECT_LT(Red(filled), 60);
+    EXPECT_GT(Blue(filled), 230);
+    const std::uint32_t rest = at(panel, 410, 330, y);
+    EXPECT_EQ(Red(rest), 222);
+    EXPECT_EQ(Green(rest), 227);
+    EXPECT_EQ(Red(at(panel, 410, 266, y)), 255);  // the knob's white centre
 }
 
 TEST_F(SettingsWindowTest, HidingClosesEveryPopup) {
