@@ -2,6 +2,7 @@
 // update's key rules, progress texts and the apply script's command line.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "cloud/download_protocol.h"
@@ -208,6 +209,36 @@ TEST(DownloadProtocol, ApplyCommandLine) {
         EXPECT_EQ(ApplyCommandLine(bad, 1, L"C:\\p.exe", L"C:\\e.exe"), L"");
     }
     EXPECT_TRUE(IsSafeScriptArgument(L"C:\\用户\\数据 (1)\\a&b;c,d=e.exe"));
+}
+
+// Random JSON-like text through every reader: no out-of-range access (the
+// native build runs with ASan), and the invariants the callers rely on.
+TEST(DownloadProtocol, RandomTextThroughTheReaders) {
+    std::mt19937 random(1234);
+    const wchar_t alphabet[] = L"{}[]:,\"\\/ akeycodesoftware_namesigned_url.exE0-19%+\u00e9";
+    const size_t letters = sizeof alphabet / sizeof alphabet[0] - 1;
+    for (int round = 0; round < 20000; ++round) {
+        std::wstring text;
+        const size_t length = random() % 80;
+        for (size_t i = 0; i < length; ++i) text += alphabet[random() % letters];
+        if (round % 3 == 0) text = L"{\"code\":0,[{\"key\":\"" + text + L"\",\"software_name\":\"" + text + L".exe\"}]";
+        bool ok = false;
+        for (const PeripheralTool& tool : ParseToolCatalogue(text, ok)) {
+            EXPECT_FALSE(tool.key.empty());
+            EXPECT_TRUE(IsPlainExeName(tool.softwareName)) << tool.softwareName;
+        }
+        std::wstring url;
+        if (ReadSignedUrl(text, url) != SignedUrlRead::Ok) {
+            EXPECT_TRUE(url.empty());
+        }
+        UpdatePackageKey(text);
+        JsonQuotedValue(text, L"key");
+
+        std::string bytes;
+        for (size_t i = 0, n = random() % 40; i < n; ++i) bytes += static_cast<char>(random() % 256);
+        EXPECT_EQ(UrlDecode(UrlEncode(bytes)), bytes);
+        UrlDecode(bytes);
+    }
 }
 
 }  // namespace
