@@ -100,14 +100,19 @@ protected:
         wchar_t self[MAX_PATH];
         GetModuleFileNameW(nullptr, self, MAX_PATH);
         CopyFileW(self, (signDir_ + L"\\plain.exe").c_str(), FALSE);
+        // A library is a signed PE file that CreateProcess refuses to start.
+        wchar_t system[MAX_PATH];
+        GetSystemDirectoryW(system, MAX_PATH);
+        CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), (signDir_ + L"\\library.dll").c_str(), FALSE);
         // Wine starts Linux programs but does not wait for them: the script
         // renames the signed file into place last, and the test waits for it.
         const std::wstring u = Wide(unixDir_);
         RunUnix(L"Z:\\bin\\sh", L"sh -c \"cd " + u +
                                       L" && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=TonfelToolTest"
                                       L" -keyout key.pem -out cert.pem 2>/dev/null && osslsigncode sign -certs cert.pem"
-                                      L" -key key.pem -in plain.exe -out signing.exe >/dev/null && mv signing.exe"
-                                      L" signed.exe\"");
+                                      L" -key key.pem -in plain.exe -out signing.exe >/dev/null && (osslsigncode sign -certs cert.pem"
+                                      L" -key key.pem -in library.dll -out library-signed.dll >/dev/null; true)"
+                                      L" && mv signing.exe signed.exe\"");
         WaitFor([] { return FileExists(signDir_ + L"\\signed.exe"); }, 60000);
         signingWorked_ = FileExists(signDir_ + L"\\signed.exe");
     }
@@ -251,6 +256,20 @@ TEST_F(ToolLaunch, OnlyPlainExeNamesAreStarted) {
     EXPECT_TRUE(Launch(upper, L"UPPER.EXE", status));
     EXPECT_TRUE(WaitFor([&] { return FileExists(probe_); }, 15000));
     DeleteFileW(Shortcut(L"UPPER").c_str());
+}
+
+TEST_F(ToolLaunch, AFileThatCannotBeStartedReportsTheSystemError) {
+    if (!FileExists(signDir_ + L"\\library-signed.dll")) GTEST_SKIP() << "no signed library to start";
+    const std::wstring path = Place(L"library-signed.dll", L"Library.exe");
+    ASSERT_TRUE(VerifyToolSignature(path));
+    std::wstring status;
+    EXPECT_FALSE(Launch(path, L"Library.exe", status));
+    EXPECT_EQ(status.rfind(L"工具启动失败（", 0), 0u) << testing::PrintToString(status);
+    EXPECT_EQ(status.back(), L'）');
+    const std::wstring number = status.substr(7, status.size() - 8);
+    EXPECT_FALSE(number.empty());
+    EXPECT_EQ(number.find_first_not_of(L"0123456789"), std::wstring::npos) << testing::PrintToString(status);
+    DeleteFileW(Shortcut(L"Library").c_str());
 }
 
 }  // namespace
