@@ -72,7 +72,7 @@ void OpenSettings() {
     s.sources.clear();
     for (const DeviceEntry& e : AudioDeviceList) s.sources.push_back(e);
     if (!SettingsWindowInstance)
-        SettingsWindowInstance = std::make_unique<SettingsWindow>(GetModuleHandleW(nullptr), MainWindowHandle, &s,
-                                                                  MakeSettingsCallbacks());
+        SettingsWindowInstance =
+            std::make_unique<SettingsWindow>(GetModuleHandleW(nullptr), MainWindowHandle, &s, MakeSettingsCallbacks());
     SettingsWindowInstance->Show();
 }

@@ -111,8 +111,7 @@ SettingsHover HoverAt(float px, float py, int styleId) {
 
 bool SameHover(const SettingsHover& a, const SettingsHover& b) {
     return a.closeHover == b.closeHover && a.hoveredSlider == b.hoveredSlider &&
-           a.hoveredArrowZone == b.hoveredArrowZone && a.blockHover == b.blockHover &&
-           a.restoreHover == b.restoreHover;
+           a.hoveredArrowZone == b.hoveredArrowZone && a.blockHover == b.blockHover && a.restoreHover == b.restoreHover;
 }
 
 bool HandCursorAt(float px, float py, int styleId, const GradientStops& stops) {

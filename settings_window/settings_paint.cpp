@@ -15,8 +15,8 @@
 namespace {
 
 D2D1_COLOR_F Rgb(int r, int g, int b, int a = 255) {
-    return D2D1_COLOR_F{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
-                        static_cast<float>(b) / 255.0f, static_cast<float>(a) / 255.0f};
+    return D2D1_COLOR_F{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
+                        static_cast<float>(a) / 255.0f};
 }
 
 D2D1_RECT_F D2(const RectF& r) { return D2D1_RECT_F{r.left, r.top, r.right, r.bottom}; }
@@ -44,8 +44,7 @@ struct PagePainter {
     }
     void DrawPageText(const std::wstring& text, float x, float y, float width, float height, const D2D1_COLOR_F& c,
                       bool bold, bool centred) {
-        IDWriteTextFormat* format =
-            centred ? w.buttonFormat.get() : (bold ? w.titleFormat.get() : w.bodyFormat.get());
+        IDWriteTextFormat* format = centred ? w.buttonFormat.get() : (bold ? w.titleFormat.get() : w.bodyFormat.get());
         if (!format) return;
         brush->SetColor(c);
         target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format,
@@ -185,10 +184,9 @@ void SettingsWindow::EnsureGraphics(HWND) {
             dwriteFactory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_SEMI_BOLD,
                                             DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 15.0f, L"zh-cn",
                                             titleFormat.put());
-        if (!buttonFormat &&
-            SUCCEEDED(dwriteFactory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_SEMI_BOLD,
-                                                      DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 12.0f,
-                                                      L"zh-cn", buttonFormat.put()))) {
+        if (!buttonFormat && SUCCEEDED(dwriteFactory->CreateTextFormat(
+                                 L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_FONT_STYLE_NORMAL,
+                                 DWRITE_FONT_STRETCH_NORMAL, 12.0f, L"zh-cn", buttonFormat.put()))) {
             buttonFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
             buttonFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
         }
@@ -206,9 +204,9 @@ void SettingsWindow::EnsureGraphics(HWND) {
         if (dib) oldBitmap = SelectObject(memoryDC, dib);
     }
     if (!renderTarget && d2dFactory) {
-        const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-            D2D1_RENDER_TARGET_TYPE_DEFAULT,
-            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+        const D2D1_RENDER_TARGET_PROPERTIES props =
+            D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_DEFAULT,
+                                         D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
         d2dFactory->CreateDCRenderTarget(&props, renderTarget.put());
     }
 }
@@ -237,8 +235,8 @@ void SettingsWindow::DrawPage() {
     DrawCloseButton(target, brush.get(), static_cast<float>(kSettingsCardWidth), closeHover, Rgb(107, 119, 132),
                     Rgb(220, 38, 38));
     target->PushAxisAlignedClip(D2D1_RECT_F{0.0f, 58.0f, 480.0f, 560.0f}, D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    target->SetTransform(D2D1::Matrix3x2F::Translation(static_cast<float>(kPageOffsetX),
-                                                       static_cast<float>(kPageOffsetY)));
+    target->SetTransform(
+        D2D1::Matrix3x2F::Translation(static_cast<float>(kPageOffsetX), static_cast<float>(kPageOffsetY)));
 
     p.DrawCheckbox(L"主界面总在最前", 20.0f, 92.0f, s.alwaysOnTop);
     p.DrawCheckbox(L"锁定频谱窗口", 165.0f, 92.0f, s.lockedSpectrumWindow);
@@ -257,12 +255,11 @@ void SettingsWindow::DrawPage() {
     const int categoryId = CategoryOfStyle(s.styleId);
     const StyleCategory& category = FindCategory(categoryId);
     p.DrawComboBox(20.0f, 186.0f, 201.0f, std::wstring(L"类型：") + category.name, kComboCategory, false);
-    const std::wstring rawName =
-        callbacks.styleName ? callbacks.styleName(s.styleId) : std::to_wstring(s.styleId + 1);
-    p.DrawComboBox(229.0f, 186.0f, 201.0f,
-                   L"样式：" + FormatNumberedName(IndexInCategory(category, s.styleId),
-                                                 StyleDisplayName(s.styleId, rawName)),
-                   kComboStyle, false);
+    const std::wstring rawName = callbacks.styleName ? callbacks.styleName(s.styleId) : std::to_wstring(s.styleId + 1);
+    p.DrawComboBox(
+        229.0f, 186.0f, 201.0f,
+        L"样式：" + FormatNumberedName(IndexInCategory(category, s.styleId), StyleDisplayName(s.styleId, rawName)),
+        kComboStyle, false);
     p.DrawComboBox(20.0f, 242.0f, 201.0f, PaletteLabel(s.spectrumPalette), kComboPalette, false);
 
     if (categoryId == 0) {

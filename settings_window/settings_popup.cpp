@@ -32,20 +32,40 @@ struct ListRef {
 ListRef RefOf(SettingsWindow& w, ListKind kind) {
     switch (kind) {
         case ListKind::kCategory:
-            return {kind, &w.categoryListOpen, &w.categoryHoverRow, &w.categoryFirstRow, &w.categoryScrollDrag,
-                    &w.categoryScrollGrab, kComboListWidth};
+            return {kind,
+                    &w.categoryListOpen,
+                    &w.categoryHoverRow,
+                    &w.categoryFirstRow,
+                    &w.categoryScrollDrag,
+                    &w.categoryScrollGrab,
+                    kComboListWidth};
         case ListKind::kStyle:
-            return {kind, &w.styleListOpen, &w.styleHoverRow, &w.styleFirstRow, &w.styleScrollDrag,
-                    &w.styleScrollGrab, kComboListWidth};
+            return {kind,
+                    &w.styleListOpen,
+                    &w.styleHoverRow,
+                    &w.styleFirstRow,
+                    &w.styleScrollDrag,
+                    &w.styleScrollGrab,
+                    kComboListWidth};
         case ListKind::kPalette:
-            return {kind, &w.paletteListOpen, &w.paletteHoverRow, &w.paletteFirstRow, &w.paletteScrollDrag,
-                    &w.paletteScrollGrab, kComboListWidth};
+            return {kind,
+                    &w.paletteListOpen,
+                    &w.paletteHoverRow,
+                    &w.paletteFirstRow,
+                    &w.paletteScrollDrag,
+                    &w.paletteScrollGrab,
+                    kComboListWidth};
         case ListKind::kColorMode:
-            return {kind, &w.colorModeListOpen, &w.colorModeHoverRow, &w.colorModeFirstRow, &w.colorModeScrollDrag,
-                    &w.colorModeScrollGrab, kComboListWidth};
+            return {kind,
+                    &w.colorModeListOpen,
+                    &w.colorModeHoverRow,
+                    &w.colorModeFirstRow,
+                    &w.colorModeScrollDrag,
+                    &w.colorModeScrollGrab,
+                    kComboListWidth};
         default:
-            return {ListKind::kDevice, &w.deviceListOpen, &w.deviceHoverRow, &w.deviceFirstRow, &w.deviceScrollDrag,
-                    &w.deviceScrollGrab, kDeviceListWidth};
+            return {ListKind::kDevice,   &w.deviceListOpen,   &w.deviceHoverRow, &w.deviceFirstRow,
+                    &w.deviceScrollDrag, &w.deviceScrollGrab, kDeviceListWidth};
     }
 }
 
@@ -86,8 +106,8 @@ std::wstring RowText(const SettingsWindow& w, ListKind kind, int r) {
 }
 
 void OpenListOf(SettingsWindow& w, ListKind kind) {
-    for (ListKind k : {ListKind::kDevice, ListKind::kCategory, ListKind::kStyle, ListKind::kPalette,
-                       ListKind::kColorMode})
+    for (ListKind k :
+         {ListKind::kDevice, ListKind::kCategory, ListKind::kStyle, ListKind::kPalette, ListKind::kColorMode})
         *RefOf(w, k).open = k == kind;
     const int n = RowCount(w, kind);
     const AppSettings& s = *w.settings;
@@ -151,8 +171,8 @@ void ChooseRow(SettingsWindow& w, ListKind kind, int r) {
 }
 
 D2D1_COLOR_F Rgb(int r, int g, int b) {
-    return D2D1_COLOR_F{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
-                        static_cast<float>(b) / 255.0f, 1.0f};
+    return D2D1_COLOR_F{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
+                        1.0f};
 }
 
 void DrawList(SettingsWindow& w, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWriteTextFormat* format,
@@ -171,8 +191,9 @@ void DrawList(SettingsWindow& w, ID2D1RenderTarget* target, ID2D1SolidColorBrush
         }
         const std::wstring text = RowText(w, ref.kind, r);
         brush->SetColor(Rgb(48, 56, 64));
-        target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, D2D1_RECT_F{14.0f, y, cw - 8.0f, y + 32.0f},
-                         brush, D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
+        target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format,
+                         D2D1_RECT_F{14.0f, y, cw - 8.0f, y + 32.0f}, brush, D2D1_DRAW_TEXT_OPTIONS_CLIP,
+                         DWRITE_MEASURING_MODE_NATURAL);
     }
     if (visible >= n) return;
     const ListThumb thumb = ListThumbOf(n, *ref.first);
@@ -191,8 +212,9 @@ void DrawBlockPanel(SettingsWindow& w, ID2D1RenderTarget* target, ID2D1SolidColo
     IDWriteTextFormat* titleFormat = panelFormat ? panelFormat.get() : listFormat;
     const std::wstring title = L"柱形块状设置";
     brush->SetColor(Rgb(48, 56, 64));
-    target->DrawText(title.c_str(), static_cast<UINT32>(title.size()), titleFormat, D2D1_RECT_F{16.0f, 13.0f, 394.0f, 34.0f},
-                     brush, D2D1_DRAW_TEXT_OPTIONS_NONE, DWRITE_MEASURING_MODE_NATURAL);
+    target->DrawText(title.c_str(), static_cast<UINT32>(title.size()), titleFormat,
+                     D2D1_RECT_F{16.0f, 13.0f, 394.0f, 34.0f}, brush, D2D1_DRAW_TEXT_OPTIONS_NONE,
+                     DWRITE_MEASURING_MODE_NATURAL);
     for (int n = 0; n < 4; ++n) {
         const BlockRow& row = BlockRowAt(n);
         const RectF t = BlockTrackRect(n);
@@ -319,9 +341,9 @@ void SettingsWindow::RenderPopup() {
         ComPtr<ID2D1Factory> factory;
         ComPtr<ID2D1DCRenderTarget> target;
         const RECT bounds{0, 0, width, height};
-        const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-            D2D1_RENDER_TARGET_TYPE_SOFTWARE,
-            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+        const D2D1_RENDER_TARGET_PROPERTIES props =
+            D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_SOFTWARE,
+                                         D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
         if (SUCCEEDED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
                                         factory.put_void())) &&
             SUCCEEDED(factory->CreateDCRenderTarget(&props, target.put())) &&
@@ -331,10 +353,14 @@ void SettingsWindow::RenderPopup() {
             target->EndDraw();
             if (drawn && window) {
                 RectF anchor = ComboRect(kComboColorMode);
-                if (panel || list.kind == ListKind::kCategory) anchor = ComboRect(kComboCategory);
-                else if (list.kind == ListKind::kDevice) anchor = DeviceBoxRect();
-                else if (list.kind == ListKind::kStyle) anchor = ComboRect(kComboStyle);
-                else if (list.kind == ListKind::kPalette) anchor = ComboRect(kComboPalette);
+                if (panel || list.kind == ListKind::kCategory)
+                    anchor = ComboRect(kComboCategory);
+                else if (list.kind == ListKind::kDevice)
+                    anchor = DeviceBoxRect();
+                else if (list.kind == ListKind::kStyle)
+                    anchor = ComboRect(kComboStyle);
+                else if (list.kind == ListKind::kPalette)
+                    anchor = ComboRect(kComboPalette);
                 POINT at{static_cast<LONG>(std::lround(10.0f + anchor.left)) + 10,
                          static_cast<LONG>(std::lround(panel ? anchor.bottom + 8.0f : anchor.bottom)) + 10};
                 ClientToScreen(window, &at);
@@ -380,18 +406,16 @@ LRESULT SettingsWindow::HandlePopupMessage(HWND popup, UINT message, WPARAM wPar
                     return 0;
                 }
                 break;
-            case WM_MOUSELEAVE:
-                return 0;
-            default:
-                break;
+            case WM_MOUSELEAVE: return 0;
+            default: break;
         }
     }
     ListRef list = OpenList(*this);
     const int n = RowCount(*this, list.kind);
     ListRef dragging{};
     bool anyDrag = false;
-    for (ListKind k : {ListKind::kDevice, ListKind::kCategory, ListKind::kStyle, ListKind::kPalette,
-                       ListKind::kColorMode}) {
+    for (ListKind k :
+         {ListKind::kDevice, ListKind::kCategory, ListKind::kStyle, ListKind::kPalette, ListKind::kColorMode}) {
         ListRef r = RefOf(*this, k);
         if (*r.drag && !anyDrag) {
             dragging = r;
@@ -404,8 +428,8 @@ LRESULT SettingsWindow::HandlePopupMessage(HWND popup, UINT message, WPARAM wPar
         return 0;
     }
     if (message == WM_LBUTTONUP && anyDrag) {
-        for (ListKind k : {ListKind::kDevice, ListKind::kCategory, ListKind::kStyle, ListKind::kPalette,
-                           ListKind::kColorMode})
+        for (ListKind k :
+             {ListKind::kDevice, ListKind::kCategory, ListKind::kStyle, ListKind::kPalette, ListKind::kColorMode})
             *RefOf(*this, k).drag = false;
         ReleaseCapture();
         RenderPopup();
@@ -447,8 +471,7 @@ LRESULT SettingsWindow::HandlePopupMessage(HWND popup, UINT message, WPARAM wPar
             scrollbarHover = false;
             RenderPopup();
             return 0;
-        default:
-            break;
+        default: break;
     }
     return DefWindowProcW(popup, message, wParam, lParam);
 }

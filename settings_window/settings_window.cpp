@@ -102,9 +102,9 @@ void SettingsWindow::Show() {
             tool.uFlags = TTF_SUBCLASS;
             tool.hwnd = window;
             tool.uId = 0;
-            tool.rect = RECT{static_cast<LONG>(close.left) + kSettingsShadow, static_cast<LONG>(close.top) + kSettingsShadow,
-                             static_cast<LONG>(close.right) + kSettingsShadow,
-                             static_cast<LONG>(close.bottom) + kSettingsShadow};
+            tool.rect = RECT{
+                static_cast<LONG>(close.left) + kSettingsShadow, static_cast<LONG>(close.top) + kSettingsShadow,
+                static_cast<LONG>(close.right) + kSettingsShadow, static_cast<LONG>(close.bottom) + kSettingsShadow};
             tool.lpszText = const_cast<wchar_t*>(L"关闭");
             SendMessageW(tooltipWindow, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         }
@@ -452,9 +452,7 @@ LRESULT SettingsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
     if (message == WM_MOUSEMOVE) HoverPass(*this, px, py);
 
     switch (message) {
-        case WM_PAINT:
-            Paint(hwnd);
-            return 0;
+        case WM_PAINT: Paint(hwnd); return 0;
         case WM_LBUTTONDOWN: {
             if (py >= 0.0f && py <= 57.0f) {
                 CloseBlockPanel();
@@ -477,9 +475,8 @@ LRESULT SettingsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
         case WM_MOUSEMOVE: {
             GradientStops& stops = settings->spectrumGradient;
             if (draggedStop >= 0 && draggedStop < static_cast<int>(stops.size())) {
-                const StopDragResult r =
-                    DragStop(stops, draggedStop, px - static_cast<float>(dragStartX),
-                             py - static_cast<float>(dragStartY), px, stopMoved);
+                const StopDragResult r = DragStop(stops, draggedStop, px - static_cast<float>(dragStartX),
+                                                  py - static_cast<float>(dragStartY), px, stopMoved);
                 settings->spectrumPalette = kCustomPaletteId;
                 if (r == StopDragResult::kRemoved) {
                     ScheduleFlush(hwnd);
@@ -533,8 +530,7 @@ LRESULT SettingsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
             popupWindow = nullptr;
             tooltipWindow = nullptr;
             break;
-        default:
-            break;
+        default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }

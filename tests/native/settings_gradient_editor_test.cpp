@@ -78,7 +78,7 @@ TEST(GradientEditor, DragMovesSortsAndClosesEnds) {
     int last = 2;
     moved = false;
     DragStop(ends, last, -2.0f, 2.0f, 400.0f, moved);
-    EXPECT_FALSE(moved);  // 2 pixels is still a click
+    EXPECT_FALSE(moved);                      // 2 pixels is still a click
     EXPECT_FLOAT_EQ(ends[2].position, 1.0f);  // an end stays at its end while it stays last
 }
 
@@ -88,7 +88,7 @@ TEST(GradientEditor, RemovalOnlyForInnerStopsDraggedDown) {
         float dx, dy;
         bool removed;
     } cases[] = {
-        {1, 0, 18, true}, {1, 9, 18, true}, {1, -9, 18, true}, {1, 10, 18, false},
+        {1, 0, 18, true},  {1, 9, 18, true},  {1, -9, 18, true}, {1, 10, 18, false},
         {1, 0, 17, false}, {0, 0, 40, false}, {2, 0, 40, false},
     };
     for (const Case& c : cases) {

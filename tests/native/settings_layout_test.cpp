@@ -36,8 +36,8 @@ TEST(SettingsLayout, SliderValuesTruncateThenClamp) {
         float px;
         int opacity, sensitivity, smoothing;
     } cases[] = {
-        {-500, 0, 3, 0}, {112, 0, 3, 0}, {113, 0, 3, 0}, {115, 1, 5, 1}, {254, 50, 101, 50},
-        {396, 100, 200, 100}, {395, 99, 199, 99}, {2000, 100, 200, 100},
+        {-500, 0, 3, 0},    {112, 0, 3, 0},       {113, 0, 3, 0},     {115, 1, 5, 1},
+        {254, 50, 101, 50}, {396, 100, 200, 100}, {395, 99, 199, 99}, {2000, 100, 200, 100},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SliderValueAt(kSliderOpacity, c.px), c.opacity) << c.px;
@@ -94,7 +94,7 @@ TEST(SettingsLayout, WindowCentredInWorkAreaAndClamped) {
     struct Case {
         int l, t, r, b, x, y;
     } cases[] = {
-        {0, 0, 1280, 800, 390, 110},    {0, 0, 1280, 760, 390, 90},  {100, 50, 400, 300, 90, 40},
+        {0, 0, 1280, 800, 390, 110},     {0, 0, 1280, 760, 390, 90}, {100, 50, 400, 300, 90, 40},
         {-1920, 0, 0, 1040, -1210, 230}, {0, 0, 481, 561, -10, -10},
     };
     for (const Case& c : cases) {
@@ -165,8 +165,8 @@ TEST(SettingsBlockPanel, ValuesFromTheTrack) {
         float x;
         int value;
     } cases[] = {
-        {2, 164, 2}, {2, 368, 80}, {2, 500, 80}, {2, 0, 2}, {0, 266, 12}, {1, 266, 16},
-        {3, 266, 92}, {0, 168.25f, 1}, {0, 168.24f, 0},
+        {2, 164, 2},  {2, 368, 80}, {2, 500, 80},    {2, 0, 2},       {0, 266, 12},
+        {1, 266, 16}, {3, 266, 92}, {0, 168.25f, 1}, {0, 168.24f, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(BlockValueAt(c.n, c.x), c.value) << c.n << " " << c.x;
     EXPECT_EQ(BlockHitRow(156, 43), 0);

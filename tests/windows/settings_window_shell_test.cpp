@@ -105,7 +105,8 @@ protected:
         settings.sources = {DeviceEntry{L"id-a", L"扬声器", true}, DeviceEntry{L"id-b", L"麦克风", false}};
         settings.selectedSourceIndex = 0;
         owner = MakeOwner();
-        w = std::make_unique<SettingsWindow>(GetModuleHandleW(nullptr), owner, &settings, RecordingCallbacks(&settings));
+        w = std::make_unique<SettingsWindow>(GetModuleHandleW(nullptr), owner, &settings,
+                                             RecordingCallbacks(&settings));
         w->Show();
         ASSERT_NE(w->window, nullptr);
         Calls.clear();
@@ -155,7 +156,8 @@ TEST_F(SettingsWindowTest, ShowCreatesCentredTopmostLayeredToolWindowWithTooltip
     MONITORINFO info{};
     info.cbSize = sizeof info;
     GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &info);
-    const WindowOrigin o = SettingsWindowOrigin(info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom);
+    const WindowOrigin o =
+        SettingsWindowOrigin(info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom);
     RECT r{};
     GetWindowRect(w->window, &r);
     EXPECT_EQ(r.left, o.x);
@@ -329,7 +331,7 @@ TEST_F(SettingsWindowTest, DeviceListChoosesASourceThroughTheCallback) {
     GetWindowRect(w->popupWindow, &pr);
     RECT wr{};
     GetWindowRect(w->window, &wr);
-    EXPECT_EQ(pr.left - wr.left, 40);   // drawn bottom-left corner of the device box
+    EXPECT_EQ(pr.left - wr.left, 40);  // drawn bottom-left corner of the device box
     EXPECT_EQ(pr.top - wr.top, 174);
     EXPECT_EQ(pr.right - pr.left, 410);
     EXPECT_EQ(pr.bottom - pr.top, 2 * 32 + 15);
@@ -548,8 +550,8 @@ TEST_F(SettingsWindowTest, PopupPicturesOfAListAndTheBlockPanel) {
     EXPECT_LT(Red(hovered), 235);
     EXPECT_GT(Blue(hovered), 245);
     EXPECT_EQ(Red(at(list, 201, 5, 15 + 48)), 255);  // next row: white
-    EXPECT_EQ(Red(at(list, 201, 100, 5)), 255);       // top margin
-    EXPECT_EQ(Red(at(list, 201, 0, 100)), 198);       // border
+    EXPECT_EQ(Red(at(list, 201, 100, 5)), 255);      // top margin
+    EXPECT_EQ(Red(at(list, 201, 0, 100)), 198);      // border
     // The scroll bar: thumb at the top of its track, plain track lower down.
     const std::uint32_t thumb = at(list, 201, 194, 30);
     const std::uint32_t track = at(list, 201, 194, 300);
@@ -620,7 +622,8 @@ TEST_F(SettingsWindowTest, GradientInsertDragRemoveEraseAndPick) {
 
     // Ten stops: nothing inserted, the hint shows.
     while (settings.spectrumGradient.size() < 10) {
-        SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(40 + 40 * static_cast<int>(settings.spectrumGradient.size()), 305));
+        SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON,
+                     Page(40 + 40 * static_cast<int>(settings.spectrumGradient.size()), 305));
         SendMessageW(w->window, WM_LBUTTONUP, 0, Page(0, 0));
     }
     SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(405, 305));
@@ -683,7 +686,6 @@ TEST(PickColorDialog, OkReturnsTheDialogColourAndCancelReturnsFalse) {
     }
     EXPECT_EQ(chosen, 7u);
 }
-
 
 TEST_F(SettingsWindowTest, PaintDrawsCardControlsAndStates) {
     settings.alwaysOnTop = true;
