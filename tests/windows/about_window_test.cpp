@@ -252,6 +252,14 @@ TEST_F(AboutWindowTest, PaintLeavesCardBadgeButtonIconAndFooterInTheBitmap) {
         EXPECT_NEAR(p.g, 0x97, 12);
         EXPECT_NEAR(p.r, 0x1F, 12);
     }
+    // "V3.2" in white on the badge
+    int white = 0;
+    for (int y = 140; y < 161; ++y)
+        for (int x = 251; x < 292; ++x) {
+            const Bgra p = At(x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+        }
+    EXPECT_GT(white, 8);
     // service button: accent at its left end, alpha 220 over the white card
     const Bgra button = At(124, 245);
     EXPECT_NEAR(button.b, (220 * 0xF7 + 35 * 255) / 255, 14);

@@ -327,6 +327,18 @@ TEST_F(ToolsWindowTest, ClickDownloadsAnAbsentToolAndStartsItOnlyAfterItsSignatu
     Send(WM_MOUSEMOVE, OnButton(1));
     EXPECT_EQ(Object()->hotTile, 1);
     EXPECT_EQ(Object()->hotButtonTile, -1);  // never hot while a download runs
+    Paint();
+    EXPECT_TRUE(IsWhite(At(176, 123)));    // tile 1 shows its button
+    EXPECT_TRUE(IsWhite(At(172, 132)));    // without the outline of a hot button
+    EXPECT_TRUE(IsOverlay(At(171, 132)));
+    // the downloading tile, hovered, shows only its overlay and text
+    Send(WM_MOUSEMOVE, OnButton(0));
+    EXPECT_EQ(Object()->hotTile, 0);
+    Paint();
+    EXPECT_TRUE(IsOverlay(At(46, 123)));
+    bool label = false;  // "下载中…" in white across the middle
+    for (int x = 50; x < 110 && !label; ++x) label = IsWhite(At(x, 128)) || IsWhite(At(x, 130));
+    EXPECT_TRUE(label);
 
     // finishes while the window is hidden: the (unsigned) tool is checked and refused
     SendMessageW(ToolsWindowHandle, WM_CLOSE, 0, 0);
