@@ -286,7 +286,8 @@ void SettingsWindow::CloseBlockPanel() {
     blockPanelOpen = false;
     blockHover = -1;
     blockDragSlider = -1;
-    if (popupWindow) ShowWindow(popupWindow, SW_HIDE);
+    // A list shown in the popup stays shown (an arrow step of another box leaves it open).
+    if (popupWindow && !AnyListOpen()) ShowWindow(popupWindow, SW_HIDE);
 }
 
 int SettingsWindow::PopupHeight() { return ListHeight(RowCount(*this, OpenList(*this).kind)); }

@@ -575,6 +575,20 @@ TEST_F(SettingsWindowTest, PopupPicturesOfAListAndTheBlockPanel) {
     EXPECT_EQ(Red(at(panel, 410, 266, y)), 255);  // the knob's white centre
 }
 
+TEST_F(SettingsWindowTest, ArrowStepOfAnotherBoxLeavesAnOpenListShown) {
+    Click(300, 250);  // colour-mode list
+    ASSERT_TRUE(w->colorModeListOpen);
+    Click(215, 250);  // palette next zone
+    EXPECT_TRUE(w->colorModeListOpen);
+    EXPECT_TRUE(IsWindowVisible(w->popupWindow));
+    Click(215, 200);  // category next zone
+    EXPECT_TRUE(w->colorModeListOpen);
+    EXPECT_TRUE(IsWindowVisible(w->popupWindow));
+    Click(425, 200);  // style next zone closes the other lists
+    EXPECT_FALSE(w->colorModeListOpen);
+    EXPECT_FALSE(IsWindowVisible(w->popupWindow));
+}
+
 TEST_F(SettingsWindowTest, HidingClosesEveryPopup) {
     Click(60, 250);
     ASSERT_TRUE(w->paletteListOpen);
