@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include "app/main_window.h"
+#include "app/settings_bridge.h"
 #include "app/startup.h"
 #include "audio/capture.h"
 #include "audio/spectrum_analyser.h"
@@ -26,6 +27,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
     AnalyserSmoothing.store(GetSettings().smoothing, std::memory_order_relaxed);
 
     CreateMainWindow(instance);
+    InstallWindowOpeners();
     ApplyTopmost(false);
     SetTimer(MainWindowHandle, kCloudInitTimeoutTimer, kCloudInitTimeoutMs, nullptr);
     StartCloudInit(MainWindowHandle);
@@ -39,6 +41,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
     // Normally joined at WM_DESTROY; a thread object still joinable at exit would abort the process.
     CaptureRunning = false;
     if (CaptureThreadObject.joinable()) CaptureThreadObject.join();
+
+    // The settings window's object holds Direct2D resources: freed while COM still runs.
+    SettingsWindowInstance.reset();
 
     CoUninitialize();
     CloseHandle(InstanceMutex);

@@ -11,10 +11,14 @@
 #include <memory>
 
 #include "app/popup_menu.h"
+#include "app/settings_bridge.h"
 #include "app/startup.h"
 #include "app/startup_source.h"
 #include "app/tray_clicks.h"
 #include "audio/capture.h"
+#include "cloud/about/about_window.h"
+#include "cloud/tools/tools_window.h"
+#include "cloud/update_window.h"
 #include "core/app_identity.h"
 #include "core/app_settings.h"
 #include "core/catalogue.h"
@@ -284,6 +288,7 @@ void StepStyle(int delta) {
     SaveSettings(MainWindowHandle);
     StyleBannerDeadline = GetTickCount64() + 1800;
     PaintSpectrumWindow();
+    if (SettingsWindowInstance) SettingsWindowInstance->Refresh();
 }
 
 void ApplyTopmost(bool show) {
@@ -294,6 +299,13 @@ void ApplyTopmost(bool show) {
 }
 
 void RequestExit() { PostMessageW(MainWindowHandle, WM_EXIT_REQUEST, 0, 0); }
+
+void InstallWindowOpeners() {
+    MenuOpeners.openSettings = OpenSettings;
+    MenuOpeners.openTools = OpenToolsFromMenu;
+    MenuOpeners.openAbout = [] { OpenAboutWindow(GetModuleHandleW(nullptr), MainWindowHandle, GlobalCloudInfo); };
+    OpenUpdateWindow = OpenSoftwareUpdateWindow;
+}
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const int x = GET_X_LPARAM(lParam);

@@ -49,3 +49,6 @@ void ApplyTopmost(bool show);
 
 // Posts WM_EXIT_REQUEST to the main window.
 void RequestExit();
+
+// Connects the menu rows and the cloud answer to the windows they open.
+void InstallWindowOpeners();
