@@ -10,5 +10,6 @@
 void RegisterNeonLineStyles(StyleTable& table);
 
 // Draws the shapes in order with the frame brush, one new brush per shape
-// unless it reuses the previous one; stops when there is no brush.
+// unless it reuses the previous one; stops at the first colour whose brush
+// cannot be made (the frame itself goes on).
 void DrawLineStyleShapes(SpectrumFrame& frame, const std::vector<LineStyleShape>& shapes);
