@@ -303,7 +303,7 @@ void RequestExit() { PostMessageW(MainWindowHandle, WM_EXIT_REQUEST, 0, 0); }
 void InstallWindowOpeners() {
     MenuOpeners.openSettings = OpenSettings;
     MenuOpeners.openTools = OpenToolsFromMenu;
-    MenuOpeners.openAbout = [] { OpenAboutWindow(GetModuleHandleW(nullptr), MainWindowHandle, GlobalCloudInfo); };
+    MenuOpeners.openAbout = OpenAboutFromMenu;
     OpenUpdateWindow = OpenSoftwareUpdateWindow;
 }
 

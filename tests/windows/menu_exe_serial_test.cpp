@@ -130,4 +130,25 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
     EXPECT_FALSE(TrayIconPresent(window));
 }
 
+TEST_F(MenuInProgram, SettingsAndAboutRowsOpenTheirWindows) {
+    CloudFailureConfirmer confirmer;
+    HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    struct Case { int row; const wchar_t* windowClass; };
+    for (const Case& c : {Case{kMenuRowSettings, L"TonfelSpectrumSettingsD2D"}, Case{kMenuRowAbout, L"TonfelSpectrumAboutWindow"}}) {
+        HWND menu = RightClick(window);
+        ASSERT_NE(menu, nullptr);
+        ClickRow(menu, c.row);
+        HWND opened = nullptr;
+        EXPECT_TRUE(WaitFor([&] { return (opened = FindWindowW(c.windowClass, nullptr)) != nullptr && IsWindowVisible(opened); },
+                            5000))
+            << "row " << c.row;
+        if (opened) PostMessageW(opened, WM_CLOSE, 0, 0);  // hides it; the program keeps running
+        WaitFor([&] { return !opened || !IsWindowVisible(opened); }, 3000);
+    }
+    DWORD code = 1;
+    ASSERT_TRUE(program.RequestExit(code));
+    EXPECT_EQ(code, 0u);
+}
+
 }  // namespace
