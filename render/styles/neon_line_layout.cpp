@@ -50,15 +50,15 @@ ColorF CentreColor(float u0, float alpha) {
     return u0 < 0.5f ? ChannelColor(2.0f * u0, true, alpha) : ChannelColor(2.0f * u0 - 1.0f, false, alpha);
 }
 
-void AddCentreStrand(const SpectrumFrameData& f, float span, float width, float alpha, std::vector<LineStyleShape>& out) {
+void AddCentreStrand(const SpectrumFrameData& f, float span, float width, float alpha,
+                     std::vector<LineStyleShape>& out) {
     const float w = static_cast<float>(f.width);
     const float h = static_cast<float>(f.height);
     for (int j = 1; j <= kCentreSegments; ++j) {
         const float u0 = static_cast<float>(j - 1) / kCentreSegments;
         const float u1 = static_cast<float>(j) / kCentreSegments;
         AddLine(out, PointF{0.15f * w + span * w * u0, 0.5f * h + CentreOffset(u0, f.time)},
-                PointF{0.15f * w + span * w * u1, 0.5f * h + CentreOffset(u1, f.time)}, width,
-                CentreColor(u0, alpha));
+                PointF{0.15f * w + span * w * u1, 0.5f * h + CentreOffset(u1, f.time)}, width, CentreColor(u0, alpha));
     }
 }
 
@@ -168,7 +168,8 @@ void LayoutWaterfall(const SpectrumFrameData& f, std::vector<LineStyleShape>& ou
             AddLine(out, PointF{xa, ya}, PointF{xc, yc}, 6.8f - 1.2f * lf, ColorAtPoint(f, mx, 0.5f * (da + dc), 0.1f));
             AddLine(out, PointF{xa, ya}, PointF{xc, yc}, 1.7f,
                     ColorAtPoint(f, mx, 0.5f * (ya + yc), 0.86f - 0.12f * lf));
-            AddLine(out, PointF{xc, yc}, PointF{xc, dc}, 2.4f - 0.3f * lf, ColorAtPoint(f, xc, 0.5f * (yc + dc), 0.16f));
+            AddLine(out, PointF{xc, yc}, PointF{xc, dc}, 2.4f - 0.3f * lf,
+                    ColorAtPoint(f, xc, 0.5f * (yc + dc), 0.16f));
             if (j % 14 == 0 && lc > 0.1f) {
                 AddDot(out, PointF{xc, dc}, 3.2f, ColorAtPoint(f, xc, dc, 0.2f));
                 AddDot(out, PointF{xc, dc}, 0.95f, ColorAtPoint(f, xc, dc, 0.9f));
@@ -230,7 +231,8 @@ void LayoutMeteors(const SpectrumFrameData& f, std::vector<LineStyleShape>& out)
         const float lv = SpreadLevel(f, u);
         if (lv < 0.03f) continue;
         const PointF head{u * w, h - h * (0.12f + 0.76f * std::pow(lv, 0.64f))};
-        const PointF tail{head.x + std::sin(2.2f * f.time + 9.0f * u) * (10.0f + 28.0f * lv), head.y + 26.0f + 96.0f * lv};
+        const PointF tail{head.x + std::sin(2.2f * f.time + 9.0f * u) * (10.0f + 28.0f * lv),
+                          head.y + 26.0f + 96.0f * lv};
         AddLine(out, head, tail, 6.2f, ColorAtPoint(f, head.x, head.y, 0.16f));
         AddLine(out, head, tail, 1.55f, ColorAtPoint(f, head.x, head.y, 0.86f));
         const ColorF chevron = ColorAtPoint(f, head.x, head.y, 0.98f);

@@ -88,8 +88,7 @@ void LayoutPlainWave(int style, const SpectrumFrameData& f, std::vector<LineStyl
         for (int k = 0; k < 3; ++k) AddGuide(f, h * (0.28f + 0.18f * static_cast<float>(k)), 0.16f, out);
     }
     const std::vector<PointF> p = WavePoints(f, false);
-    if (style == 40 || style == 42)
-        AddRect(out, PointF{0.0f, y0}, PointF{w, h}, ColorAtPoint(f, 0.5f * w, y0, 0.11f));
+    if (style == 40 || style == 42) AddRect(out, PointF{0.0f, y0}, PointF{w, h}, ColorAtPoint(f, 0.5f * w, y0, 0.11f));
     const PlainLook look = PlainLookOf(style);
     for (std::size_t g = 1; g < p.size(); ++g) {
         AddLine(out, p[g - 1], p[g], look.width, ColorAtPoint(f, p[g].x, p[g].y, look.alpha));
@@ -103,8 +102,7 @@ void LayoutPlainWave(int style, const SpectrumFrameData& f, std::vector<LineStyl
             AddLine(out, PointF{p[g].x, y0}, p[g], 1.6f, ColorAtPoint(f, p[g].x, p[g].y, 0.62f));
     if (style == 42)
         for (std::size_t g = 1; g < p.size(); ++g)
-            AddLine(out, PointF{p[g].x, h - (p[g].y - y0) * 0.45f}, p[g], 1.4f,
-                    ColorAtPoint(f, p[g].x, p[g].y, 0.35f));
+            AddLine(out, PointF{p[g].x, h - (p[g].y - y0) * 0.45f}, p[g], 1.4f, ColorAtPoint(f, p[g].x, p[g].y, 0.35f));
 }
 
 void LayoutGlowingWave(int style, const SpectrumFrameData& f, std::vector<LineStyleShape>& out) {
@@ -113,7 +111,8 @@ void LayoutGlowingWave(int style, const SpectrumFrameData& f, std::vector<LineSt
     const float y0 = f.centerY;
     const std::vector<PointF> p = WavePoints(f, true);
     const float bass = WaveBass(f.rms);
-    AddRect(out, PointF{0.0f, 0.12f * h}, PointF{w, h - 0.07f * h}, ColorAtPoint(f, 0.5f * w, y0, 0.08f + 0.12f * bass));
+    AddRect(out, PointF{0.0f, 0.12f * h}, PointF{w, h - 0.07f * h},
+            ColorAtPoint(f, 0.5f * w, y0, 0.08f + 0.12f * bass));
     for (int j = 1; j <= 4; ++j) AddGuide(f, h * (0.12f + 0.17f * static_cast<float>(j)), 0.12f, out);
     for (int k = 0; k < 3; ++k) {
         const float fk = static_cast<float>(k);

@@ -1,5 +1,3 @@
-#include "render/styles/neon_line_layout.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <cstring>
 
 #include "core/app_identity.h"
+#include "render/styles/neon_line_layout.h"
 
 namespace {
 
@@ -32,7 +31,8 @@ protected:
     }
     static std::vector<LineStyleShape> OfKind(const std::vector<LineStyleShape>& s, LineStyleShapeKind kind) {
         std::vector<LineStyleShape> out;
-        std::copy_if(s.begin(), s.end(), std::back_inserter(out), [&](const LineStyleShape& x) { return x.kind == kind; });
+        std::copy_if(s.begin(), s.end(), std::back_inserter(out),
+                     [&](const LineStyleShape& x) { return x.kind == kind; });
         return out;
     }
     static int Position(const ColorF& c) { return static_cast<int>(c.r * 255.0f + 0.5f); }
@@ -67,11 +67,9 @@ TEST_F(NeonLineLayout, WaveformChannelsStayNearTheirBase) {
         float t;
         float maxSwing;  // from the base line
     } cases[] = {
-        {760, 360, 0, 0.0f, 0.025f * 144.0f},  // silence: at most 0.025 A
-        {760, 360, 0, 7.3f, 0.025f * 144.0f},
-        {760, 40, 255, 1.1f, 20.0f},  // A = 20, not 16
-        {300, 40, 255, 4.4f, 20.0f},
-        {760, 360, 255, 2.0f, 144.0f},
+        {760, 360, 0, 0.0f, 0.025f * 144.0f},                               // silence: at most 0.025 A
+        {760, 360, 0, 7.3f, 0.025f * 144.0f}, {760, 40, 255, 1.1f, 20.0f},  // A = 20, not 16
+        {300, 40, 255, 4.4f, 20.0f},          {760, 360, 255, 2.0f, 144.0f},
     };
     for (const Case& c : cases) {
         const SpectrumFrameData f = Frame(c.w, c.h, c.level, c.t);
@@ -170,8 +168,8 @@ TEST_F(NeonLineLayout, PointCounts) {
     struct Case {
         int w;
         int pulse, waterfall, laser;
-    } cases[] = {{1, 120, 150, 120}, {50, 120, 150, 120}, {70, 140, 150, 140}, {160, 320, 320, 320},
-                 {175, 320, 350, 340}, {760, 320, 360, 340}};
+    } cases[] = {{1, 120, 150, 120},   {50, 120, 150, 120},  {70, 140, 150, 140},
+                 {160, 320, 320, 320}, {175, 320, 350, 340}, {760, 320, 360, 340}};
     for (const Case& c : cases) {
         EXPECT_EQ(PulseStepPointCount(c.w), c.pulse) << c.w;
         EXPECT_EQ(WaterfallPointCount(c.w), c.waterfall) << c.w;
@@ -220,7 +218,7 @@ TEST_F(NeonLineLayout, PulseStepsRiseWithPeaksAndNodes) {
 TEST_F(NeonLineLayout, SpreadLevelReadsTheBarRow) {
     SpectrumFrameData f = Frame(760, 360, 0);
     for (unsigned k = 0; k < 8; ++k) f.bands[k] = 255;  // bars 0..1 of 19
-    f.barCount = 1;  // one bar: every position reads bar 0
+    f.barCount = 1;                                     // one bar: every position reads bar 0
     for (float u : {0.0f, 0.3f, 1.0f}) EXPECT_FLOAT_EQ(SpreadLevel(f, u), Level01(f, 0)) << u;
     f.barCount = 12;  // bar trunc(u 11)
     EXPECT_FLOAT_EQ(SpreadLevel(f, 0.09f), Level01(f, 0));

@@ -1,5 +1,3 @@
-#include "render/styles/wave_line_layout.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <limits>
 
 #include "core/app_identity.h"
+#include "render/styles/wave_line_layout.h"
 
 namespace {
 
@@ -79,7 +78,7 @@ TEST_F(WaveLineLayout, OneBarDrawsNoSegment) {
     struct Case {
         int style;
         std::size_t shapes;
-    } cases[] = {{37, 4}, {38, 0}, {39, 0}, {40, 1}, {41, 0}, {42, 1}, {43, 5},
+    } cases[] = {{37, 4}, {38, 0}, {39, 0},      {40, 1},      {41, 0}, {42, 1}, {43, 5},
                  {44, 5}, {45, 5}, {46, 5 + 18}, {47, 5 + 18}, {48, 5}, {49, 5}};
     for (const Case& c : cases) {
         const std::vector<LineStyleShape> s = Layout(c.style, Frame(255, 2.0f, 0.1f, 1));
@@ -99,8 +98,8 @@ TEST_F(WaveLineLayout, PlainWaveVariants) {
         std::size_t before;  // backdrop shapes
         float alpha, width, dot;
         std::size_t after;  // lines after the wave
-    } cases[] = {{37, 4, 0.92f, 4.0f, 0, 0},    {38, 0, 0.92f, 2.5f, 3.8f, 0}, {39, 0, 0.92f, 2.5f, 0, n - 1},
-                 {40, 1, 0.92f, 2.5f, 0, 0},    {41, 0, 0.3f, 2.5f, 2.2f, 0},  {42, 1, 0.92f, 2.5f, 0, n - 1}};
+    } cases[] = {{37, 4, 0.92f, 4.0f, 0, 0}, {38, 0, 0.92f, 2.5f, 3.8f, 0}, {39, 0, 0.92f, 2.5f, 0, n - 1},
+                 {40, 1, 0.92f, 2.5f, 0, 0}, {41, 0, 0.3f, 2.5f, 2.2f, 0},  {42, 1, 0.92f, 2.5f, 0, n - 1}};
     for (const Case& c : cases) {
         const std::vector<LineStyleShape> s = Layout(c.style, f);
         const std::size_t perSegment = c.dot > 0 ? 2 : 1;
@@ -198,8 +197,8 @@ TEST_F(WaveLineLayout, GlowingWaveExtras) {
         int style;
         std::size_t extra;
         bool dots;
-    } cases[] = {{43, n - 1, false}, {44, 0, true},  {45, 2 * ((n - 1) / 2), false}, {46, 18, true},
-                 {47, 18, true},     {48, n - 1, false}, {49, n - 1, true}};
+    } cases[] = {{43, n - 1, false}, {44, 0, true},    {45, 2 * ((n - 1) / 2), false}, {46, 18, true}, {47, 18, true},
+                 {48, n - 1, false}, {49, n - 1, true}};
     for (const Case& c : cases)
         EXPECT_EQ(Layout(c.style, f).size(), core + (c.dots ? (n - 1) / 2 : 0) + c.extra) << c.style;
 
@@ -231,7 +230,10 @@ TEST_F(WaveLineLayout, ParticlesDriftAndWrap) {
         float t;
         int q;
         float x;
-    } cases[] = {{0.0f, 0, 0.0f}, {0.0f, 5, 295.0f}, {10.0f, 1, 59.0f + 170.0f}, {40.0f, 13, std::fmod(767.0f + 40.0f * 17.0f, 760.0f)}};
+    } cases[] = {{0.0f, 0, 0.0f},
+                 {0.0f, 5, 295.0f},
+                 {10.0f, 1, 59.0f + 170.0f},
+                 {40.0f, 13, std::fmod(767.0f + 40.0f * 17.0f, 760.0f)}};
     for (const Case& c : cases) {
         const std::vector<LineStyleShape> s = Layout(46, Frame(0, c.t, 0.0f, 1));
         const LineStyleShape& dot = s[5 + c.q];
@@ -247,8 +249,8 @@ TEST_F(WaveLineLayout, ParticlesDriftAndWrap) {
 TEST_F(WaveLineLayout, BassFromRms) {
     struct Case {
         float rms, bass;
-    } cases[] = {{0.0f, 0.0f}, {0.1f, 0.4f}, {0.25f, 1.0f}, {3.0f, 1.0f}, {-1.0f, 0.0f},
-                 {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    } cases[] = {{0.0f, 0.0f}, {0.1f, 0.4f},  {0.25f, 1.0f},
+                 {3.0f, 1.0f}, {-1.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(WaveBass(c.rms), c.bass) << c.rms;
 }
 

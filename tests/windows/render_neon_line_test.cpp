@@ -1,8 +1,7 @@
 // Styles 10 and 23-26 rendered into a DIB with fixed band levels and time:
 // a few pixels per style that prove where the lines lie and in which colours.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cmath>
 #include <mutex>
@@ -77,7 +76,8 @@ TEST_F(RenderNeonLine, Style10ChannelsInTheirPaletteHalves) {
     Render(10, t);
     const NeonChannels ch = NeonChannelPoints(Frame(10, t));
     // Left channel at q = 0.5: palette 0.25 (mostly red); right: 0.75 (mostly blue).
-    const CanvasPixel left = Near(PointF{0.5f * (ch.left[99].x + ch.left[100].x), 0.5f * (ch.left[99].y + ch.left[100].y)});
+    const CanvasPixel left =
+        Near(PointF{0.5f * (ch.left[99].x + ch.left[100].x), 0.5f * (ch.left[99].y + ch.left[100].y)});
     const CanvasPixel right =
         Near(PointF{0.5f * (ch.right[99].x + ch.right[100].x), 0.5f * (ch.right[99].y + ch.right[100].y)});
     EXPECT_GT(left.r, 150);
@@ -96,8 +96,8 @@ TEST_F(RenderNeonLine, Style10StrandGlowStopsShortOfTheCore) {
     const std::vector<LineStyleShape> s = Layout(10, t);
     // Between the channels (x 350..410) only the strand is drawn: at x = 380
     // the core (u = 0.5) and the glow (u = 0.7) lie at different heights.
-    const LineStyleShape& core = s[3 * 79 + 39];   // u0 = 39 / 79
-    const LineStyleShape& glow = s[2 * 79 + 55];   // last glow pass, u0 = 55 / 79
+    const LineStyleShape& core = s[3 * 79 + 39];  // u0 = 39 / 79
+    const LineStyleShape& glow = s[2 * 79 + 55];  // last glow pass, u0 = 55 / 79
     ASSERT_LT(std::fabs(Mid(core).x - 380.0f), 5.0f);
     ASSERT_LT(std::fabs(Mid(glow).x - 380.0f), 5.0f);
     const CanvasPixel c = Near(Mid(core));

@@ -1,8 +1,7 @@
 // Styles 37-49 rendered into a DIB with fixed band levels, RMS and time: a
 // few pixels per style that prove the line, its backdrop and its extra.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cmath>
 #include <mutex>
