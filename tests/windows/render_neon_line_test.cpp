@@ -105,11 +105,10 @@ TEST_F(RenderNeonLine, Style10StrandGlowStopsShortOfTheCore) {
     EXPECT_GT(c.r, 60);
     EXPECT_GT(c.b, 60);
     EXPECT_GT(Near(Mid(glow)).b, 30) << "faint glow, palette 0.7";
-    // The glow's last segment ends at 0.65 w: a pixel just below the core past
-    // that point is dark unless a channel crosses it, so look above 0.85 w
-    // where the core has ended too and only the right channel remains.
-    const LineStyleShape& coreEnd = s[3 * 79 + 78];
-    EXPECT_NEAR(coreEnd.p1.x, 0.85f * kW, 0.01f);
+    // The glow reaches x = 380 at u = 0.7 (0.5 w per unit), the core at u = 0.5
+    // (0.7 w per unit): the glow ends at 0.65 w, the core at 0.85 w.
+    EXPECT_NEAR(s[2 * 79 + 78].p1.x, 0.65f * kW, 0.01f);
+    EXPECT_NEAR(s[3 * 79 + 78].p1.x, 0.85f * kW, 0.01f);
 }
 
 TEST_F(RenderNeonLine, Style10SticksRiseFromTheChannels) {
