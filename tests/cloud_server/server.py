@@ -21,6 +21,10 @@ how the service answers (see DOWNLOAD_DEFAULTS; "reset=1" restores them) and
 Listens on 127.0.0.1 only and stops by itself after --lifetime seconds.
 
     python3 tests/cloud_server/server.py --port 8765 --scenario no-update --lifetime 600
+
+A whole update from the local server: scenario "update-key" names the
+download-service key updates/new.exe, served with
+"--file updates/new.exe=PATH --sign-files".
 """
 
 import argparse
@@ -449,11 +453,12 @@ class CloudServer(http.server.ThreadingHTTPServer):
         super().handle_error(request, client_address)
 
     def __init__(self, port, state, verbose=False):
+        # Set before binding: a failed bind calls server_close.
+        self.sign_lock = threading.Lock()
+        self.signer_dir = None
         super().__init__(("127.0.0.1", port), Handler)
         self.state = state
         self.verbose = verbose
-        self.sign_lock = threading.Lock()
-        self.signer_dir = None
 
     def sign(self, data):
         """Authenticode-signs a PE file with a self-signed test certificate
@@ -536,6 +541,9 @@ def main(argv=None):
     parser.add_argument("--cipher-key")
     parser.add_argument("--verbose", action="store_true", help="log each request to stderr")
     parser.add_argument("--list", action="store_true", help="list the scenarios and exit")
+    parser.add_argument("--file", action="append", default=[], metavar="NAME=PATH",
+                        help="serve PATH under /files/NAME (repeatable)")
+    parser.add_argument("--sign-files", action="store_true", help="Authenticode-sign the --file files first")
     args = parser.parse_args(argv)
     if args.list:
         print("\n".join(sorted(load_config(args.scenarios)["scenarios"])))
@@ -543,6 +551,16 @@ def main(argv=None):
     server = start(args.port, args.scenario, args.lifetime, args.scenarios, args.verbose,
                    app_id=args.app_id, sign_key=args.sign_key, cipher_key=args.cipher_key)
     port = server.server_address[1]
+    for spec in args.file:
+        name, _, path = spec.partition("=")
+        with open(path, "rb") as f:
+            data = f.read()
+        if args.sign_files:
+            data = server.sign(data)
+            if data is None:
+                raise SystemExit("signing %s failed (osslsigncode and openssl needed)" % path)
+        with server.state.lock:
+            server.state.files[name] = data
     if args.port_file:
         with open(args.port_file + ".tmp", "w") as f:
             f.write(str(port))
