@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 struct CanvasPixel {
@@ -36,6 +37,9 @@ public:
     int width() const { return w_; }
     int height() const { return h_; }
     void Fill(std::uint32_t value) { std::fill(bits_, bits_ + w_ * h_, value); }
+    const std::uint32_t* bits() const { return bits_; }
+    // 0xAARRGGBB, premultiplied.
+    std::uint32_t Value(int x, int y) const { return bits_[y * w_ + x]; }
     CanvasPixel At(int x, int y) const {
         x = std::clamp(x, 0, w_ - 1);
         y = std::clamp(y, 0, h_ - 1);
@@ -56,6 +60,22 @@ public:
                     bestValue = v;
                     best = p;
                 }
+            }
+        return best;
+    }
+    // Each channel's largest value in the square of the given half side around
+    // the pixel nearest to (x, y).
+    CanvasPixel Around(float x, float y, int half = 1) const {
+        CanvasPixel best{0, 0, 0, 0};
+        const int cx = static_cast<int>(std::lround(x));
+        const int cy = static_cast<int>(std::lround(y));
+        for (int yy = cy - half; yy <= cy + half; ++yy)
+            for (int xx = cx - half; xx <= cx + half; ++xx) {
+                const CanvasPixel p = At(xx, yy);
+                best.r = std::max(best.r, p.r);
+                best.g = std::max(best.g, p.g);
+                best.b = std::max(best.b, p.b);
+                best.a = std::max(best.a, p.a);
             }
         return best;
     }

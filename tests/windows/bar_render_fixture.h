@@ -16,50 +16,10 @@
 #include "core/app_identity.h"
 #include "core/app_settings.h"
 #include "render/spectrum_renderer.h"
+#include "support/dib_canvas.h"
 
-struct BarPixel {
-  int r, g, b, a; // premultiplied, as the DIB holds them
-};
-
-class BarCanvas {
-public:
-  BarCanvas(int w, int h) : w_(w), h_(h) {
-    dc_ = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS,
-                               reinterpret_cast<void **>(&bits_), nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-  }
-  ~BarCanvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  BarCanvas(const BarCanvas &) = delete;
-  BarCanvas &operator=(const BarCanvas &) = delete;
-
-  HDC dc() const { return dc_; }
-  void Fill(std::uint32_t value) { std::fill(bits_, bits_ + w_ * h_, value); }
-  BarPixel At(int x, int y) const {
-    const std::uint32_t v = bits_[y * w_ + x];
-    return BarPixel{static_cast<int>((v >> 16) & 0xFF),
-                    static_cast<int>((v >> 8) & 0xFF),
-                    static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)};
-  }
-
-private:
-  int w_, h_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  std::uint32_t *bits_ = nullptr;
-};
+using BarPixel = CanvasPixel;
+using BarCanvas = DibCanvas;
 
 class BarRender : public ::testing::Test {
 protected:

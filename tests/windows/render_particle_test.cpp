@@ -14,6 +14,7 @@
 #include "core/app_settings.h"
 #include "render/spectrum_renderer.h"
 #include "render/styles/particle_layout.h"
+#include "support/dib_canvas.h"
 
 namespace {
 
@@ -24,68 +25,7 @@ constexpr float kCx = 380.0f;
 constexpr float kCy = 172.8f;
 constexpr float kR = 79.2f;
 
-struct Pixel {
-    int r, g, b, a;
-};
-
-class Canvas {
-public:
-    Canvas() {
-        dc_ = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kW;
-        info.bmiHeader.biHeight = -kH;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    HDC dc() const { return dc_; }
-    Pixel At(int x, int y) const {
-        const std::uint32_t v = bits_[y * kW + x];
-        return Pixel{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF),
-                     static_cast<int>(v >> 24)};
-    }
-    // Brightest red and blue in a small square around (x, y).
-    Pixel Around(float x, float y, int half = 1) const {
-        Pixel best{0, 0, 0, 0};
-        const int cx = static_cast<int>(std::lround(x));
-        const int cy = static_cast<int>(std::lround(y));
-        for (int yy = cy - half; yy <= cy + half; ++yy)
-            for (int xx = cx - half; xx <= cx + half; ++xx) {
-                const Pixel p = At(xx, yy);
-                best.r = std::max(best.r, p.r);
-                best.g = std::max(best.g, p.g);
-                best.b = std::max(best.b, p.b);
-                best.a = std::max(best.a, p.a);
-            }
-        return best;
-    }
-    int MaxChannel(int x0, int y0, int x1, int y1) const {
-        int best = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const Pixel p = At(x, y);
-                best = std::max({best, p.r, p.g, p.b});
-            }
-        return best;
-    }
-
-private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    std::uint32_t* bits_ = nullptr;
-};
+using Pixel = CanvasPixel;
 
 class RenderParticle : public ::testing::Test {
 protected:
@@ -113,7 +53,7 @@ protected:
     }
     static float X(float angle, float r) { return kCx + r * std::cos(angle); }
     static float Y(float angle, float r) { return kCy + r * std::sin(angle); }
-    Canvas canvas;
+    DibCanvas canvas{kW, kH};
 };
 
 
