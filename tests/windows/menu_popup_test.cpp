@@ -22,6 +22,7 @@
 #include "core/app_settings.h"
 #include "core/com_ptr.h"
 #include "render/graphics_factories.h"
+#include "support/dib_render_target.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -421,38 +422,16 @@ TEST_F(PopupMenu, LinksOpenOnlyWebAddresses) {
 class MenuPicture : public PopupMenu {
 protected:
     void Render() {
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kMenuWindowWidth;
-        info.bmiHeader.biHeight = -kMenuWindowHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* raw = nullptr;
-        HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-            D2D1_RENDER_TARGET_TYPE_DEFAULT,
-            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+        DibCanvas canvas(kMenuWindowWidth, kMenuWindowHeight);
         ComPtr<ID2D1DCRenderTarget> target;
-        ASSERT_HRESULT_SUCCEEDED(SharedD2DFactory->CreateDCRenderTarget(&props, target.put()));
-        RECT r{0, 0, kMenuWindowWidth, kMenuWindowHeight};
-        ASSERT_HRESULT_SUCCEEDED(target->BindDC(memory, &r));
-        target->BeginDraw();
-        target->Clear(D2D1::ColorF(0, 0, 0, 0));
+        ASSERT_HRESULT_SUCCEEDED(BeginDibRenderTarget(SharedD2DFactory.get(), canvas, target));
         DrawMenu(target.get(), kMenuWindowWidth, kMenuWindowHeight);
         D2D1_MATRIX_3X2_F after;
         target->GetTransform(&after);
         EXPECT_FLOAT_EQ(after._31, 0);
         ASSERT_HRESULT_SUCCEEDED(target->EndDraw());
-        const auto* p = static_cast<const std::uint32_t*>(raw);
+        const std::uint32_t* p = canvas.bits();
         pixels_.assign(p, p + kMenuWindowWidth * kMenuWindowHeight);
-        SelectObject(memory, previous);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
     }
     // Premultiplied channels of a client pixel.
     struct Bgra {

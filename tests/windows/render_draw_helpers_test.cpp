@@ -7,6 +7,7 @@
 
 #include "core/com_ptr.h"
 #include "render/graphics_factories.h"
+#include "support/dib_render_target.h"
 #include "ui/draw_helpers.h"
 
 namespace {
@@ -19,41 +20,19 @@ protected:
     void SetUp() override {
         EnsureGraphicsFactories();
         ASSERT_TRUE(SharedD2DFactory);
-        dc_ = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kW;
-        info.bmiHeader.biHeight = -kH;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-            D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-        ASSERT_TRUE(SUCCEEDED(SharedD2DFactory->CreateDCRenderTarget(&props, target_.put())));
-        const RECT rect{0, 0, kW, kH};
-        ASSERT_TRUE(SUCCEEDED(target_->BindDC(dc_, &rect)));
-        target_->BeginDraw();
-        target_->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+        ASSERT_HRESULT_SUCCEEDED(BeginDibRenderTarget(SharedD2DFactory.get(), canvas_, target_));
         ASSERT_TRUE(SUCCEEDED(target_->CreateSolidColorBrush(D2D1_COLOR_F{0, 0, 0, 1}, brush_.put())));
     }
     void TearDown() override {
         brush_.Reset();
         target_.Reset();
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
     }
     void Finish() { ASSERT_TRUE(SUCCEEDED(target_->EndDraw())); }
     // 0xAARRGGBB, premultiplied.
-    std::uint32_t At(int x, int y) const { return bits_[y * kW + x]; }
+    std::uint32_t At(int x, int y) const { return canvas_.Value(x, y); }
     static int Alpha(std::uint32_t v) { return static_cast<int>(v >> 24); }
 
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    std::uint32_t* bits_ = nullptr;
+    DibCanvas canvas_{kW, kH};
     ComPtr<ID2D1DCRenderTarget> target_;
     ComPtr<ID2D1SolidColorBrush> brush_;
 };

@@ -11,6 +11,7 @@
 
 #include "core/com_ptr.h"
 #include "resources/icons/menu_icons.h"
+#include "support/dib_render_target.h"
 #include "ui/svg_icon.h"
 
 namespace {
@@ -22,28 +23,8 @@ protected:
     void SetUp() override {
         ASSERT_HRESULT_SUCCEEDED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory),
                                                    nullptr, factory.put_void()));
-        screen = GetDC(nullptr);
-        memory = CreateCompatibleDC(screen);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = kSize;
-        info.bmiHeader.biHeight = -kSize;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* raw = nullptr;
-        bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
-        ASSERT_NE(bitmap, nullptr);
-        pixels = static_cast<std::uint32_t*>(raw);
-        previous = SelectObject(memory, bitmap);
-        const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-            D2D1_RENDER_TARGET_TYPE_DEFAULT,
-            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-        ASSERT_HRESULT_SUCCEEDED(factory->CreateDCRenderTarget(&props, target.put()));
-        RECT r{0, 0, kSize, kSize};
-        ASSERT_HRESULT_SUCCEEDED(target->BindDC(memory, &r));
-        target->BeginDraw();
-        target->Clear(D2D1::ColorF(0, 0, 0, 0));
+        ASSERT_NE(canvas.bits(), nullptr);
+        ASSERT_HRESULT_SUCCEEDED(BeginDibRenderTarget(factory.get(), canvas, target));
         ASSERT_HRESULT_SUCCEEDED(
             target->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), brush.put()));
     }
@@ -51,17 +32,13 @@ protected:
     void TearDown() override {
         brush.Reset();
         target.Reset();
-        if (previous) SelectObject(memory, previous);
-        if (bitmap) DeleteObject(bitmap);
-        if (memory) DeleteDC(memory);
-        if (screen) ReleaseDC(nullptr, screen);
     }
 
     // Ends drawing so the DIB holds the frame.
     void Finish() { ASSERT_HRESULT_SUCCEEDED(target->EndDraw()); }
 
-    bool Covered(int x, int y) const { return (pixels[y * kSize + x] >> 24) >= 250; }
-    bool Empty(int x, int y) const { return (pixels[y * kSize + x] >> 24) == 0; }
+    bool Covered(int x, int y) const { return (canvas.Value(x, y) >> 24) >= 250; }
+    bool Empty(int x, int y) const { return (canvas.Value(x, y) >> 24) == 0; }
 
     // The bounding box of all pixels with any alpha; false when none.
     bool InkBounds(RECT& out) const {
@@ -77,14 +54,10 @@ protected:
         return out.right > 0;
     }
 
+    DibCanvas canvas{kSize, kSize};
     ComPtr<ID2D1Factory> factory;
     ComPtr<ID2D1DCRenderTarget> target;
     ComPtr<ID2D1SolidColorBrush> brush;
-    HDC screen = nullptr;
-    HDC memory = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    std::uint32_t* pixels = nullptr;
 };
 
 TEST_F(IconCanvas, ViewBoxFitCentresAndScales) {
