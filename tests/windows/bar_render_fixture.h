@@ -16,7 +16,7 @@
 #include "core/app_identity.h"
 #include "core/app_settings.h"
 #include "render/spectrum_renderer.h"
-#include "support/dib_canvas.h"
+#include "support/render_fixture.h"
 
 using BarPixel = CanvasPixel;
 using BarCanvas = DibCanvas;
@@ -45,14 +45,8 @@ protected:
     SetBands(0);
     SetRms(0.0f);
   }
-  static void SetBands(std::uint8_t level) {
-    std::lock_guard<std::mutex> lock(BandMutex);
-    BandLevels.fill(level);
-  }
-  static void SetRms(float value) {
-    std::lock_guard<std::mutex> lock(WaveformMutex);
-    WaveformSamples.assign(1024, value);
-  }
+  static void SetBands(std::uint8_t level) { render_test::SetBands(level); }
+  static void SetRms(float value) { render_test::SetRms(value); }
   // Locked at opacity 0 the background is fully transparent.
   static void ClearBackground() {
     GetSettings().opacity = 0;

@@ -14,7 +14,7 @@
 #include "core/catalogue.h"
 #include "render/graphics_factories.h"
 #include "render/spectrum_renderer.h"
-#include "support/dib_canvas.h"
+#include "support/render_fixture.h"
 
 namespace {
 
@@ -25,15 +25,8 @@ constexpr ColorRef kBlue = 0xFF0000;
 
 using Pixel = CanvasPixel;
 
-void SetBands(std::uint8_t level) {
-    std::lock_guard<std::mutex> lock(BandMutex);
-    BandLevels.fill(level);
-}
-
-void SetRms(float value) {
-    std::lock_guard<std::mutex> lock(WaveformMutex);
-    WaveformSamples.assign(1024, value);
-}
+using render_test::SetBands;
+using render_test::SetRms;
 
 void ExpectPixel(const Pixel& p, int r, int g, int b, int a, int tolerance, const char* what) {
     EXPECT_NEAR(p.r, r, tolerance) << what;

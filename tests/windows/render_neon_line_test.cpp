@@ -11,7 +11,7 @@
 #include "core/app_settings.h"
 #include "render/spectrum_renderer.h"
 #include "render/styles/neon_line_layout.h"
-#include "support/dib_canvas.h"
+#include "support/render_fixture.h"
 
 namespace {
 
@@ -20,10 +20,7 @@ constexpr int kH = 360;
 constexpr ColorRef kRed = 0x0000FF;
 constexpr ColorRef kBlue = 0xFF0000;
 
-void SetBands(std::uint8_t level) {
-    std::lock_guard<std::mutex> lock(BandMutex);
-    BandLevels.fill(level);
-}
+using render_test::SetBands;
 
 // Palette red (0) to blue (1) over opaque black, vertical colour mode.
 class RenderNeonLine : public ::testing::Test {

@@ -14,47 +14,13 @@
 #include "core/app_settings.h"
 #include "render/spectrum_renderer.h"
 #include "render/styles/particle_layout.h"
-#include "support/dib_canvas.h"
+#include "support/render_fixture.h"
 
 namespace {
 
-constexpr int kW = 760;
-constexpr int kH = 360;
-// Ring centre (0.5 w, 0.48 h) and radius 0.22 min(w, h).
-constexpr float kCx = 380.0f;
-constexpr float kCy = 172.8f;
-constexpr float kR = 79.2f;
-
 using Pixel = CanvasPixel;
 
-class RenderParticle : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GetSettings() = AppSettings();
-        GetSettings().opacity = 100;
-        GetSettings().spectrumGradient = {{0.0f, 0x0000FF}, {1.0f, 0xFF0000}};
-        GetSettings().spectrumColorMode = 0;  // must not matter to these styles
-        BackgroundColor = 0x000000;
-        MouseInside = false;
-        StyleBannerDeadline = 0;
-    }
-    void TearDown() override {
-        GetSettings() = AppSettings();
-        SetBands(0);
-    }
-    static void SetBands(std::uint8_t level) {
-        std::lock_guard<std::mutex> lock(BandMutex);
-        BandLevels.fill(level);
-    }
-    void Render(int style, std::uint8_t level, float t) {
-        SetBands(level);
-        GetSettings().styleId = style;
-        RenderSpectrum(canvas.dc(), kW, kH, t);
-    }
-    static float X(float angle, float r) { return kCx + r * std::cos(angle); }
-    static float Y(float angle, float r) { return kCy + r * std::sin(angle); }
-    DibCanvas canvas{kW, kH};
-};
+class RenderParticle : public render_test::RingStyleRender {};
 
 
 TEST_F(RenderParticle, Style8DotsSitAtTheirPlacesInTheirBandColours) {

@@ -11,7 +11,7 @@
 #include "core/app_settings.h"
 #include "render/spectrum_renderer.h"
 #include "render/styles/wave_line_layout.h"
-#include "support/dib_canvas.h"
+#include "support/render_fixture.h"
 
 namespace {
 
@@ -20,15 +20,8 @@ constexpr int kH = 360;
 constexpr ColorRef kRed = 0x0000FF;
 constexpr ColorRef kBlue = 0xFF0000;
 
-void SetBands(std::uint8_t level) {
-    std::lock_guard<std::mutex> lock(BandMutex);
-    BandLevels.fill(level);
-}
-
-void SetRms(float value) {
-    std::lock_guard<std::mutex> lock(WaveformMutex);
-    WaveformSamples.assign(1024, value);
-}
+using render_test::SetBands;
+using render_test::SetRms;
 
 // Red plus blue: the palette runs from red to blue, so a line at any
 // position of it shows its full alpha in the sum.
