@@ -15,28 +15,13 @@
 #include "core/app_identity.h"
 #include "support/fake_browser.h"
 #include "support/win_test_support.h"
+#include "support/window_test_support.h"
 
 namespace {
 
+using testing_support::Bgra;
+using testing_support::MakeOwnerWindow;
 using testing_support::WaitFor;
-
-LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-HWND MakeOwnerWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"AboutTestOwner";
-        RegisterClassW(&wc);
-        registered = true;
-    }
-    return CreateWindowExW(0, L"AboutTestOwner", L"owner", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-}
 
 // Client lParam of a card point.
 LPARAM CardPoint(int x, int y) { return MAKELPARAM(x + kAboutShadow, y + kAboutShadow); }
@@ -44,10 +29,6 @@ LPARAM CardPoint(int x, int y) { return MAKELPARAM(x + kAboutShadow, y + kAboutS
 // The browser stand-in of support/fake_browser.h sets the prefix's WineBrowser
 // setting, so this test takes turns with the others that do.
 using testing_support::FakeBrowser;
-
-struct Bgra {
-    int b, g, r, a;
-};
 
 class AboutWindowTest : public ::testing::Test {
 protected:
@@ -76,10 +57,7 @@ protected:
     static void Paint() { RedrawWindow(AboutWindowHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
     // Premultiplied channels of a card pixel of the window's DIB.
     static Bgra At(int x, int y) {
-        const auto* bits = static_cast<const std::uint32_t*>(Object()->dibBits);
-        const std::uint32_t v = bits[(y + kAboutShadow) * kAboutWindowWidth + x + kAboutShadow];
-        return {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF),
-                static_cast<int>(v >> 24)};
+        return testing_support::BgraAt(Object()->dibBits, kAboutWindowWidth, x + kAboutShadow, y + kAboutShadow);
     }
     static LRESULT HitTest(int cardX, int cardY) {
         RECT r{};

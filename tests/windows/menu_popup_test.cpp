@@ -25,28 +25,13 @@
 #include "support/dib_render_target.h"
 #include "support/fake_browser.h"
 #include "support/win_test_support.h"
+#include "support/window_test_support.h"
 
 namespace {
 
+using testing_support::Bgra;
+using testing_support::MakeOwnerWindow;
 using testing_support::WaitFor;
-
-LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-HWND MakeOwnerWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"MenuTestOwner";
-        RegisterClassW(&wc);
-        registered = true;
-    }
-    return CreateWindowExW(0, L"MenuTestOwner", L"owner", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-}
 
 LPARAM ClientPoint(int x, int y) { return MAKELPARAM(x, y); }
 
@@ -379,14 +364,7 @@ protected:
         pixels_.assign(p, p + kMenuWindowWidth * kMenuWindowHeight);
     }
     // Premultiplied channels of a client pixel.
-    struct Bgra {
-        int b, g, r, a;
-    };
-    Bgra At(int x, int y) const {
-        const std::uint32_t v = pixels_[y * kMenuWindowWidth + x];
-        return {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF),
-                static_cast<int>(v >> 24)};
-    }
+    Bgra At(int x, int y) const { return testing_support::BgraAt(pixels_.data(), kMenuWindowWidth, x, y); }
     // Straight colour near (r, g, b) at full alpha.
     static bool Near(Bgra p, int r, int g, int b, int a, int tolerance) {
         const int pr = r * a / 255, pg = g * a / 255, pb = b * a / 255;

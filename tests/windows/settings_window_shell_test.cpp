@@ -22,28 +22,11 @@
 #include "settings_window/settings_layout.h"
 #include "settings_window/settings_window.h"
 #include "support/win_test_support.h"
+#include "support/window_test_support.h"
 
 namespace {
 
 using testing_support::WaitFor;
-
-LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-HWND MakeOwner() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"SettingsTestOwner";
-        RegisterClassW(&wc);
-        registered = true;
-    }
-    return CreateWindowExW(0, L"SettingsTestOwner", L"owner", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-}
 
 std::vector<std::wstring> Calls;
 int Drags = 0;
@@ -104,7 +87,7 @@ protected:
         settings.ResetToDefaults();
         settings.sources = {DeviceEntry{L"id-a", L"扬声器", true}, DeviceEntry{L"id-b", L"麦克风", false}};
         settings.selectedSourceIndex = 0;
-        owner = MakeOwner();
+        owner = testing_support::MakeOwnerWindow();
         w = std::make_unique<SettingsWindow>(GetModuleHandleW(nullptr), owner, &settings,
                                              RecordingCallbacks(&settings));
         w->Show();

@@ -20,10 +20,13 @@
 #include "core/window_messages.h"
 #include "core/app_identity.h"
 #include "support/win_test_support.h"
+#include "support/window_test_support.h"
 
 namespace {
 
+using testing_support::Bgra;
 using testing_support::FileExists;
+using testing_support::MakeOwnerWindow;
 using testing_support::WaitFor;
 
 // What the fake operations answer. Set before a window is opened; the workers
@@ -72,31 +75,9 @@ std::vector<PeripheralTool> Tools(int n) {
     return out;
 }
 
-LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-HWND MakeOwnerWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"ToolsTestOwner";
-        RegisterClassW(&wc);
-        registered = true;
-    }
-    return CreateWindowExW(0, L"ToolsTestOwner", L"owner", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-}
-
 LPARAM CardPoint(float x, float y) {
     return MAKELPARAM(static_cast<int>(x) + kToolsShadow, static_cast<int>(y) + kToolsShadow);
 }
-
-struct Bgra {
-    int b, g, r, a;
-};
 
 class ToolsWindowTest : public ::testing::Test {
 protected:
@@ -160,10 +141,7 @@ protected:
     }
     static void Paint() { RedrawWindow(ToolsWindowHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
     static Bgra At(int x, int y) {
-        const auto* bits = static_cast<const std::uint32_t*>(Object()->dibBits);
-        const std::uint32_t v = bits[(y + kToolsShadow) * kToolsWindowWidth + x + kToolsShadow];
-        return {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF),
-                static_cast<int>(v >> 24)};
+        return testing_support::BgraAt(Object()->dibBits, kToolsWindowWidth, x + kToolsShadow, y + kToolsShadow);
     }
     static bool Near(Bgra p, int r, int g, int b, int tolerance = 10) {
         return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;

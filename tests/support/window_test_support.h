@@ -1,0 +1,42 @@
+// Helpers for tests that drive one of the program's own windows: a stand-in
+// owner and the pixels of the window's DIB.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace testing_support {
+
+inline LRESULT CALLBACK OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A hidden popup window standing in for the main window as owner.
+inline HWND MakeOwnerWindow() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = OwnerWindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TonfelTestOwner";
+        RegisterClassW(&wc);
+        registered = true;
+    }
+    return CreateWindowExW(0, L"TonfelTestOwner", L"owner", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+// Premultiplied channels of one pixel.
+struct Bgra {
+    int b, g, r, a;
+};
+
+// The pixel (x, y) of a top-down 32-bit BGRA image of the given width.
+inline Bgra BgraAt(const void* bits, int width, int x, int y) {
+    const std::uint32_t v = static_cast<const std::uint32_t*>(bits)[y * width + x];
+    return {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF),
+            static_cast<int>(v >> 24)};
+}
+
+}  // namespace testing_support
