@@ -13,49 +13,23 @@
 #include "core/app_identity.h"
 #include "core/text_convert.h"
 #include "core/window_messages.h"
+#include "support/cloud_server_support.h"
+#include "support/file_bytes.h"
 #include "support/win_test_support.h"
 
 namespace {
+
+using testing_support::RunningUnderWine;
+using testing_support::ServerPort;
 
 // The server's keys (tests/cloud_server/scenarios.json); test values only.
 const wchar_t kAppId[] = L"10030";
 const wchar_t kSignKey[] = L"5f2b8c1e9d4a7f306b1c8e2d4a9f7b3c";
 const wchar_t kCipherKey[] = L"Tk7qR2mW9xZ4pL8vN3bC6hJ1sD5fG0aY";
 
-std::wstring ServerPort() {
-    wchar_t buffer[16];
-    const DWORD n = GetEnvironmentVariableW(L"TONFEL_CLOUD_PORT", buffer, 16);
-    return n > 0 && n < 16 ? std::wstring(buffer, n) : std::wstring();
-}
-
 // A plain GET to the server's control paths; returns the body, or "" on failure.
 std::string ControlGet(const std::wstring& path) {
-    std::string body;
-    HINTERNET session = WinHttpOpen(L"cloud-test", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
-    HINTERNET connection =
-        session ? WinHttpConnect(session, L"127.0.0.1", static_cast<INTERNET_PORT>(_wtoi(ServerPort().c_str())), 0)
-                : nullptr;
-    HINTERNET request = connection ? WinHttpOpenRequest(connection, L"GET", path.c_str(), nullptr, nullptr,
-                                                        WINHTTP_DEFAULT_ACCEPT_TYPES, 0)
-                                   : nullptr;
-    DWORD status = 0, size = sizeof status;
-    if (request && WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, 0) &&
-        WinHttpReceiveResponse(request, nullptr) &&
-        WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size,
-                            nullptr) &&
-        status == 200) {
-        DWORD available = 0;
-        while (WinHttpQueryDataAvailable(request, &available) && available > 0) {
-            std::string chunk(available, '\0');
-            DWORD read = 0;
-            if (!WinHttpReadData(request, &chunk[0], available, &read) || read == 0) break;
-            body.append(chunk, 0, read);
-        }
-    }
-    if (request) WinHttpCloseHandle(request);
-    if (connection) WinHttpCloseHandle(connection);
-    if (session) WinHttpCloseHandle(session);
-    return body;
+    return testing_support::ControlRequest(L"cloud-test", L"GET", path);
 }
 
 bool SelectScenario(const char* name) {
@@ -66,11 +40,6 @@ int ApiRequestCount() {
     const std::string stats = ControlGet(L"/_control/stats");
     const size_t pos = stats.find("\"api_requests\": ");
     return pos == std::string::npos ? -1 : atoi(stats.c_str() + pos + 16);
-}
-
-bool RunningUnderWine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }

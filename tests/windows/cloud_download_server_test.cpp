@@ -13,45 +13,19 @@
 #include "cloud/download_service.h"
 #include "core/app_identity.h"
 #include "core/text_convert.h"
+#include "support/cloud_server_support.h"
+#include "support/file_bytes.h"
 #include "support/win_test_support.h"
 
 namespace {
 
-std::wstring ServerPort() {
-    wchar_t buffer[16];
-    const DWORD n = GetEnvironmentVariableW(L"TONFEL_CLOUD_PORT", buffer, 16);
-    return n > 0 && n < 16 ? std::wstring(buffer, n) : std::wstring();
-}
+using testing_support::ReadFileBytes;
+using testing_support::ServerPort;
+using testing_support::WriteFileBytes;
 
 // A request to the server's control paths; returns the body of a 200 answer, else "".
 std::string Control(const wchar_t* verb, const std::wstring& path, const std::string& data = std::string()) {
-    std::string body;
-    HINTERNET session = WinHttpOpen(L"download-test", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
-    HINTERNET connection =
-        session ? WinHttpConnect(session, L"127.0.0.1", static_cast<INTERNET_PORT>(_wtoi(ServerPort().c_str())), 0)
-                : nullptr;
-    HINTERNET request =
-        connection ? WinHttpOpenRequest(connection, verb, path.c_str(), nullptr, nullptr, nullptr, 0) : nullptr;
-    DWORD status = 0, size = sizeof status;
-    const DWORD length = static_cast<DWORD>(data.size());
-    if (request &&
-        WinHttpSendRequest(request, nullptr, 0, const_cast<char*>(data.data()), length, length, 0) &&
-        WinHttpReceiveResponse(request, nullptr) &&
-        WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size,
-                            nullptr) &&
-        status == 200) {
-        DWORD available = 0;
-        while (WinHttpQueryDataAvailable(request, &available) && available > 0) {
-            std::string chunk(available, '\0');
-            DWORD read = 0;
-            if (!WinHttpReadData(request, &chunk[0], available, &read) || read == 0) break;
-            body.append(chunk, 0, read);
-        }
-    }
-    if (request) WinHttpCloseHandle(request);
-    if (connection) WinHttpCloseHandle(connection);
-    if (session) WinHttpCloseHandle(session);
-    return body;
+    return testing_support::ControlRequest(L"download-test", verb, path, data);
 }
 
 bool Configure(const std::wstring& query) { return Control(L"GET", L"/_control/download?" + query) == "ok"; }
@@ -62,24 +36,6 @@ bool StoreFile(const std::wstring& name, const std::string& data) {
 std::string Log() { return Control(L"GET", L"/_control/downloads"); }
 std::string Entry(const std::string& path, const std::string& agent, const std::string& verdict) {
     return "[\"" + path + "\", \"" + agent + "\", \"" + verdict + "\"]";
-}
-
-std::string ReadFileBytes(const std::wstring& path) {
-    std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    CloseHandle(file);
-    return bytes;
-}
-
-void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
 }
 
 class DownloadServerTest : public ::testing::Test {

@@ -20,9 +20,15 @@
 #include "core/app_identity.h"
 #include "core/settings_file.h"
 #include "core/window_messages.h"
+#include "support/cloud_server_support.h"
+#include "support/file_bytes.h"
 #include "support/win_test_support.h"
 
 namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::ServerPort;
+using testing_support::WriteFileBytes;
 
 const bool StartedAsNewProgram = [] {
     wchar_t marker[MAX_PATH];
@@ -33,43 +39,8 @@ const bool StartedAsNewProgram = [] {
     ExitProcess(0);
 }();
 
-std::wstring ServerPort() {
-    wchar_t buffer[16];
-    const DWORD n = GetEnvironmentVariableW(L"TONFEL_CLOUD_PORT", buffer, 16);
-    return n > 0 && n < 16 ? std::wstring(buffer, n) : std::wstring();
-}
-
 std::string Control(const wchar_t* verb, const std::wstring& path, const std::string& data = std::string()) {
-    std::string body;
-    HINTERNET session = WinHttpOpen(L"update-test", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
-    HINTERNET connection =
-        session ? WinHttpConnect(session, L"127.0.0.1", static_cast<INTERNET_PORT>(_wtoi(ServerPort().c_str())), 0)
-                : nullptr;
-    HINTERNET request =
-        connection ? WinHttpOpenRequest(connection, verb, path.c_str(), nullptr, nullptr, nullptr, 0) : nullptr;
-    if (request) {
-        DWORD timeout = 60000;
-        WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
-    }
-    DWORD status = 0, size = sizeof status;
-    const DWORD length = static_cast<DWORD>(data.size());
-    if (request && WinHttpSendRequest(request, nullptr, 0, const_cast<char*>(data.data()), length, length, 0) &&
-        WinHttpReceiveResponse(request, nullptr) &&
-        WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size,
-                            nullptr) &&
-        status == 200) {
-        DWORD available = 0;
-        while (WinHttpQueryDataAvailable(request, &available) && available > 0) {
-            std::string chunk(available, '\0');
-            DWORD read = 0;
-            if (!WinHttpReadData(request, &chunk[0], available, &read) || read == 0) break;
-            body.append(chunk, 0, read);
-        }
-    }
-    if (request) WinHttpCloseHandle(request);
-    if (connection) WinHttpCloseHandle(connection);
-    if (session) WinHttpCloseHandle(session);
-    return body;
+    return testing_support::ControlRequest(L"update-test", verb, path, data, 60000);
 }
 
 bool Configure(const std::wstring& query) { return Control(L"GET", L"/_control/download?" + query) == "ok"; }
@@ -83,24 +54,6 @@ size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
-}
-
-std::string ReadBytes(const std::wstring& path) {
-    std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    CloseHandle(file);
-    return bytes;
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
 }
 
 bool WaitFor(const std::function<bool()>& done, DWORD ms) {
@@ -137,7 +90,7 @@ void PumpPosted() {
 
 // This program, signed by the server, and unsigned.
 std::string& ProgramBytes() {
-    static std::string bytes = ReadBytes(GetModulePath());
+    static std::string bytes = ReadFileBytes(GetModulePath());
     return bytes;
 }
 
@@ -184,7 +137,7 @@ protected:
 TEST_F(UpdateServerTest, SignedPackageIsAppliedAndTheProgramHandsOver) {
     ASSERT_TRUE(StoreFile(L"files%2Fnew.exe", ProgramBytes(), true));
     const std::wstring target = folder_ + L"\\TonfelSpectrum.exe";
-    WriteBytes(target, "old program");
+    WriteFileBytes(target, "old program");
     const std::wstring marker = folder_ + L"\\started.txt";
     SetEnvironmentVariableW(L"TONFEL_UPDATE_MARKER", marker.c_str());
 
@@ -215,7 +168,7 @@ TEST_F(UpdateServerTest, SignedPackageIsAppliedAndTheProgramHandsOver) {
     EXPECT_TRUE(WaitFor([&] { return !testing_support::FileExists(script_); }, 60000));
     EXPECT_TRUE(WaitFor([&] { return testing_support::FileExists(marker); }, 30000));
     EXPECT_FALSE(testing_support::FileExists(package_));
-    EXPECT_EQ(ReadBytes(target).size(), Progress.back().total);
+    EXPECT_EQ(ReadFileBytes(target).size(), Progress.back().total);
     LONG verdict = -1;
     EXPECT_TRUE(VerifyFileSignature(target, &verdict)) << std::hex << verdict;
 }
@@ -240,16 +193,16 @@ TEST_F(UpdateServerTest, UnsignedPackageIsDeletedAndNothingRuns) {
 
     // The verdicts themselves: no signature, and a signed file with one byte changed.
     const std::wstring unsigned_ = folder_ + L"\\u.exe";
-    WriteBytes(unsigned_, ProgramBytes());
+    WriteFileBytes(unsigned_, ProgramBytes());
     LONG verdict = 0;
     EXPECT_FALSE(VerifyFileSignature(unsigned_, &verdict));
     EXPECT_EQ(verdict, static_cast<LONG>(TRUST_E_NOSIGNATURE));
     ASSERT_TRUE(StoreFile(L"signed.exe", ProgramBytes(), true));
     ASSERT_TRUE(Download(base_ + L"/files/signed.exe"));
     EXPECT_TRUE(VerifyFileSignature(package_, &verdict)) << std::hex << verdict;
-    std::string changed = ReadBytes(package_);
+    std::string changed = ReadFileBytes(package_);
     changed[changed.size() / 3] ^= 0x5A;
-    WriteBytes(unsigned_, changed);
+    WriteFileBytes(unsigned_, changed);
     EXPECT_FALSE(VerifyFileSignature(unsigned_, &verdict));
 }
 
@@ -260,22 +213,22 @@ TEST_F(UpdateServerTest, KeysAndSignedAddresses) {
 
     // An encoded key is encoded once.
     EXPECT_TRUE(Download(L"https://127.0.0.1:1/files/app%20v3.exe?x=1"));
-    EXPECT_EQ(ReadBytes(package_), "MZ-v3");
+    EXPECT_EQ(ReadFileBytes(package_), "MZ-v3");
     EXPECT_NE(Log().find("?file=files%2Fapp%20v3.exe%3Fx%3D1\""), std::string::npos) << Log();
 
     // A key as the address, with and without a leading slash.
     EXPECT_TRUE(Download(L"/updates/new.exe"));
-    EXPECT_EQ(ReadBytes(package_), "MZ-new");
+    EXPECT_EQ(ReadFileBytes(package_), "MZ-new");
     EXPECT_TRUE(Download(L"updates/new.exe"));
     // Without a signed address a key cannot be fetched; no file is touched.
     ASSERT_TRUE(Configure(L"reset=1&signed_form=missing"));
     EXPECT_FALSE(Download(L"/updates/new.exe"));
-    EXPECT_EQ(ReadBytes(package_), "MZ-new");
+    EXPECT_EQ(ReadFileBytes(package_), "MZ-new");
 
     // A signed address with another scheme is ignored: the address itself is fetched.
     ASSERT_TRUE(Configure(L"reset=1&signed_form=plain&signed_url=ftp%3A%2F%2F127.0.0.1%2Fdirect.exe"));
     EXPECT_TRUE(Download(base_ + L"/files/direct.exe"));
-    EXPECT_EQ(ReadBytes(package_), "MZ-direct");
+    EXPECT_EQ(ReadFileBytes(package_), "MZ-direct");
 
     // No slash after the host: no key, no signed-address request.
     ASSERT_TRUE(Configure(L"reset=1"));
@@ -293,7 +246,7 @@ TEST_F(UpdateServerTest, KeysAndSignedAddresses) {
     ASSERT_TRUE(Configure(L"reset=1&signed_form=plain&signed_url=" + std::wstring(L"http%3A%2F%2F127.0.0.1%3A") +
                           ServerPort() + L"%2Ffiles%2Fnone.exe"));
     EXPECT_TRUE(Download(base_ + L"/files/direct.exe"));
-    EXPECT_EQ(ReadBytes(package_), "MZ-direct");
+    EXPECT_EQ(ReadFileBytes(package_), "MZ-direct");
 
     // A key without a server: nothing to download.
     CloudBaseUrl.clear();
@@ -307,7 +260,7 @@ TEST_F(UpdateServerTest, TransfersAndPartialFiles) {
     ASSERT_TRUE(Configure(L"reset=1&file_mode=no_length"));
     EXPECT_TRUE(DownloadToFile(base_ + L"/files/big.exe", package_, window_));
     PumpPosted();
-    EXPECT_EQ(ReadBytes(package_), big);
+    EXPECT_EQ(ReadFileBytes(package_), big);
     ASSERT_FALSE(Progress.empty());
     for (const auto& p : Progress) EXPECT_EQ(p.total, 0u);
     EXPECT_EQ(Progress.back().received, big.size());
@@ -316,14 +269,14 @@ TEST_F(UpdateServerTest, TransfersAndPartialFiles) {
     ASSERT_TRUE(Configure(L"reset=1&file_mode=cut"));
     EXPECT_FALSE(DownloadToFile(base_ + L"/files/big.exe", package_, window_));
     EXPECT_FALSE(testing_support::FileExists(package_));
-    WriteBytes(package_, "older");
+    WriteFileBytes(package_, "older");
     ASSERT_TRUE(Configure(L"reset=1"));
     EXPECT_FALSE(DownloadToFile(base_ + L"/files/none.exe", package_, window_));
     EXPECT_FALSE(testing_support::FileExists(package_));
     // Other schemes touch nothing.
-    WriteBytes(package_, "older");
+    WriteFileBytes(package_, "older");
     EXPECT_FALSE(DownloadToFile(L"file://c:/x.exe", package_, window_));
-    EXPECT_EQ(ReadBytes(package_), "older");
+    EXPECT_EQ(ReadFileBytes(package_), "older");
     PumpPosted();
 }
 

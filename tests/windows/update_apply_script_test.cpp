@@ -11,9 +11,14 @@
 #include "cloud/download_protocol.h"
 #include "cloud/update_worker.h"
 #include "core/settings_file.h"
+#include "support/file_bytes.h"
 #include "support/win_test_support.h"
 
 namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::RunningUnderWine;
+using testing_support::WriteFileBytes;
 
 const bool StartedAsNewProgram = [] {
     wchar_t marker[MAX_PATH];
@@ -27,29 +32,6 @@ const bool StartedAsNewProgram = [] {
     CloseHandle(file);
     ExitProcess(0);
 }();
-
-bool RunningUnderWine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-std::string ReadBytes(const std::wstring& path) {
-    std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    CloseHandle(file);
-    return bytes;
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
 
 // The id of a process that has already ended.
 DWORD EndedProcessId() {
@@ -104,13 +86,13 @@ protected:
 
 TEST_F(ApplyScriptTest, WrittenHiddenWithTheExactText) {
     ASSERT_TRUE(WriteApplyScript(script_));
-    EXPECT_EQ(ReadBytes(script_), ApplyScriptText());
+    EXPECT_EQ(ReadFileBytes(script_), ApplyScriptText());
     EXPECT_TRUE(GetFileAttributesW(script_.c_str()) & FILE_ATTRIBUTE_HIDDEN);
     // A longer older script is replaced whole.
     const std::wstring older = folder_ + L"\\older.bat";
-    WriteBytes(older, std::string(5000, 'x'));
+    WriteFileBytes(older, std::string(5000, 'x'));
     ASSERT_TRUE(WriteApplyScript(older));
-    EXPECT_EQ(ReadBytes(older), ApplyScriptText());
+    EXPECT_EQ(ReadFileBytes(older), ApplyScriptText());
     EXPECT_FALSE(WriteApplyScript(folder_ + L"\\missing\\apply-update.bat"));
 }
 
@@ -119,9 +101,9 @@ TEST_F(ApplyScriptTest, ReplacesTheExecutableStartsItAndDeletesItself) {
     const std::wstring programDir = folder_ + L"\\Prog (x86) & 数据";
     ASSERT_TRUE(CreateDirectoryW(programDir.c_str(), nullptr));
     const std::wstring target = programDir + L"\\TonfelSpectrum.exe";
-    WriteBytes(target, "old program");
+    WriteFileBytes(target, "old program");
     ASSERT_TRUE(CopyFileW(GetModulePath().c_str(), package_.c_str(), FALSE));
-    const std::string newProgram = ReadBytes(package_);
+    const std::string newProgram = ReadFileBytes(package_);
     ASSERT_TRUE(WriteApplyScript(script_));
     const std::wstring line = ApplyCommandLine(script_, EndedProcessId(), package_, target);
     ASSERT_FALSE(line.empty());
@@ -129,10 +111,10 @@ TEST_F(ApplyScriptTest, ReplacesTheExecutableStartsItAndDeletesItself) {
 
     EXPECT_TRUE(WaitFor([&] { return !testing_support::FileExists(script_); }, 60000));
     EXPECT_TRUE(WaitFor([&] { return testing_support::FileExists(marker_); }, 30000));
-    EXPECT_EQ(ReadBytes(target), newProgram);
+    EXPECT_EQ(ReadFileBytes(target), newProgram);
     EXPECT_FALSE(testing_support::FileExists(package_));
     // The new program starts in the script's folder.
-    const std::string where = ReadBytes(marker_);
+    const std::string where = ReadFileBytes(marker_);
     const std::wstring folder(reinterpret_cast<const wchar_t*>(where.data()), where.size() / sizeof(wchar_t));
     EXPECT_EQ(CompareStringOrdinal(folder.c_str(), -1, folder_.c_str(), -1, TRUE), CSTR_EQUAL) << folder;
 }
@@ -157,17 +139,17 @@ TEST_F(ApplyScriptTest, WaitsWhileTheOldProcessRuns) {
     PROCESS_INFORMATION pi = {};
     ASSERT_TRUE(CreateProcessW(nullptr, sleeper, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
     const std::wstring target = folder_ + L"\\TonfelSpectrum.exe";
-    WriteBytes(target, "old program");
+    WriteFileBytes(target, "old program");
     ASSERT_TRUE(CopyFileW(GetModulePath().c_str(), package_.c_str(), FALSE));
     ASSERT_TRUE(WriteApplyScript(script_));
     ASSERT_TRUE(StartScript(folder_, ApplyCommandLine(script_, pi.dwProcessId, package_, target)));
     Sleep(1000);
-    EXPECT_EQ(ReadBytes(target), "old program");
+    EXPECT_EQ(ReadFileBytes(target), "old program");
     WaitForSingleObject(pi.hProcess, 10000);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     EXPECT_TRUE(WaitFor([&] { return !testing_support::FileExists(script_); }, 30000));
-    EXPECT_NE(ReadBytes(target), "old program");
+    EXPECT_NE(ReadFileBytes(target), "old program");
 }
 
 }  // namespace
