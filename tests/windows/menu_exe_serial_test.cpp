@@ -6,38 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "app/menu_layout.h"
+#include "support/cloud_failure_confirmer.h"
 #include "support/program_under_test.h"
 
 namespace {
 
 using namespace testing_support;
-
-// The start-up query has no server in the test build: its failure box is
-// confirmed as a user would, so start-up continues.
-class CloudFailureConfirmer {
-public:
-    CloudFailureConfirmer()
-        : thread_([this] {
-              while (!stop_) {
-                  if (HWND box = FindWindowW(L"#32770", L"云端更新检查"))
-                      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                  Sleep(50);
-              }
-          }) {}
-    ~CloudFailureConfirmer() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 void SendMouse(DWORD flags) {
     INPUT input{};

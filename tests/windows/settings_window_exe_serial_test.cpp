@@ -7,39 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "app/menu_layout.h"
 #include "core/catalogue.h"
 #include "settings_window/settings_layout.h"
+#include "support/cloud_failure_confirmer.h"
 #include "support/program_under_test.h"
 
 namespace {
 
 using namespace testing_support;
-
-// No cloud server in the test build: its failure box is confirmed so start-up continues.
-class CloudFailureConfirmer {
-public:
-    CloudFailureConfirmer()
-        : thread_([this] {
-              while (!stop_) {
-                  if (HWND box = FindWindowW(L"#32770", L"云端更新检查"))
-                      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                  Sleep(50);
-              }
-          }) {}
-    ~CloudFailureConfirmer() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 LPARAM Page(int px, int py) { return MAKELPARAM(px + kPageOffsetX, py + kPageOffsetY); }
 
