@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/draw_geometry.h"
 
@@ -21,3 +22,26 @@ struct LineStyleShape {
     float size = 0.0f;
     ColorF color;
 };
+
+inline void AddLine(std::vector<LineStyleShape>& out, PointF a, PointF b, float width, const ColorF& color,
+                    bool sameBrush = false) {
+    LineStyleShape s;
+    s.kind = LineStyleShapeKind::Line;
+    s.sameBrush = sameBrush;
+    s.p0 = a;
+    s.p1 = b;
+    s.size = width;
+    s.color = color;
+    out.push_back(s);
+}
+
+inline void AddDot(std::vector<LineStyleShape>& out, PointF centre, float radius, const ColorF& color,
+                   bool sameBrush = false) {
+    LineStyleShape s;
+    s.kind = LineStyleShapeKind::Ellipse;
+    s.sameBrush = sameBrush;
+    s.p0 = centre;
+    s.size = radius;
+    s.color = color;
+    out.push_back(s);
+}

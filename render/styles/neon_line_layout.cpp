@@ -7,27 +7,6 @@
 
 namespace {
 
-void AddLine(std::vector<LineStyleShape>& out, PointF a, PointF b, float width, const ColorF& color,
-             bool sameBrush = false) {
-    LineStyleShape s;
-    s.kind = LineStyleShapeKind::Line;
-    s.sameBrush = sameBrush;
-    s.p0 = a;
-    s.p1 = b;
-    s.size = width;
-    s.color = color;
-    out.push_back(s);
-}
-
-void AddDot(std::vector<LineStyleShape>& out, PointF centre, float radius, const ColorF& color) {
-    LineStyleShape s;
-    s.kind = LineStyleShapeKind::Ellipse;
-    s.p0 = centre;
-    s.size = radius;
-    s.color = color;
-    out.push_back(s);
-}
-
 // Fraction k / (count - 1) of a point list; 0 for a single point.
 float PointFraction(int k, int count) { return static_cast<float>(k) / static_cast<float>(std::max(1, count - 1)); }
 

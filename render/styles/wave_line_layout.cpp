@@ -7,28 +7,6 @@
 
 namespace {
 
-void AddLine(std::vector<LineStyleShape>& out, PointF a, PointF b, float width, const ColorF& color,
-             bool sameBrush = false) {
-    LineStyleShape s;
-    s.kind = LineStyleShapeKind::Line;
-    s.sameBrush = sameBrush;
-    s.p0 = a;
-    s.p1 = b;
-    s.size = width;
-    s.color = color;
-    out.push_back(s);
-}
-
-void AddDot(std::vector<LineStyleShape>& out, PointF centre, float radius, const ColorF& color, bool sameBrush) {
-    LineStyleShape s;
-    s.kind = LineStyleShapeKind::Ellipse;
-    s.sameBrush = sameBrush;
-    s.p0 = centre;
-    s.size = radius;
-    s.color = color;
-    out.push_back(s);
-}
-
 void AddRect(std::vector<LineStyleShape>& out, PointF topLeft, PointF bottomRight, const ColorF& color) {
     LineStyleShape s;
     s.kind = LineStyleShapeKind::Rect;
