@@ -241,13 +241,7 @@ void PaintMenu(HWND window) {
         }
     }
 
-    RECT windowRect{};
-    GetWindowRect(window, &windowRect);
-    POINT destination{windowRect.left, windowRect.top};
-    SIZE size{w, h};
-    POINT source{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(window, screen, &destination, &size, memory, &source, 0, &blend, ULW_ALPHA);
+    PushLayeredFrame(window, screen, memory, w, h);
 
     if (previous) SelectObject(memory, previous);
     if (bitmap) DeleteObject(bitmap);

@@ -260,13 +260,7 @@ void PaintUpdateWindow(HWND window, SoftwareUpdateWindow& self) {
         return;
     }
     if (FAILED(drawn)) return;
-    RECT place;
-    GetWindowRect(window, &place);
-    POINT destination = {place.left, place.top};
-    SIZE size = {kUpdateWindowWidth, kUpdateWindowHeight};
-    POINT source = {0, 0};
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(window, nullptr, &destination, &size, self.memoryDc, &source, 0, &blend, ULW_ALPHA);
+    PushLayeredFrame(window, nullptr, self.memoryDc, kUpdateWindowWidth, kUpdateWindowHeight);
 }
 
 LRESULT CALLBACK UpdateWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -324,12 +324,6 @@ void SettingsWindow::Paint(HWND target) {
     renderTarget->Clear(D2D1_COLOR_F{0.0f, 0.0f, 0.0f, 0.0f});
     DrawPage();
     if (renderTarget->EndDraw() == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) renderTarget.Reset();
-    RECT wr{};
-    GetWindowRect(target, &wr);
-    POINT position{wr.left, wr.top};
-    SIZE size{kSettingsWindowWidth, kSettingsWindowHeight};
-    POINT source{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(target, dc, &position, &size, memoryDC, &source, 0, &blend, ULW_ALPHA);
+    PushLayeredFrame(target, dc, memoryDC, kSettingsWindowWidth, kSettingsWindowHeight);
     EndPaint(target, &ps);
 }

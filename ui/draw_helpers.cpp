@@ -62,3 +62,13 @@ void DrawScrollbar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const
     target->FillRoundedRectangle(Rounded(D2D1_RECT_F{track.left, thumbTop, track.right, thumbTop + thumbHeight}, 3.0f),
                                  brush);
 }
+
+void PushLayeredFrame(HWND window, HDC screenDc, HDC memoryDc, int width, int height) {
+    RECT windowRect{};
+    GetWindowRect(window, &windowRect);
+    POINT position{windowRect.left, windowRect.top};
+    SIZE size{width, height};
+    POINT source{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(window, screenDc, &position, &size, memoryDc, &source, 0, &blend, ULW_ALPHA);
+}

@@ -4,6 +4,8 @@
 // these functions change and leave at the last colour used, and its text formats.
 #pragma once
 
+#include <windows.h>
+
 #include <d2d1.h>
 #include <dwrite.h>
 
@@ -40,3 +42,7 @@ void DrawTitleBar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWrit
 // Rounded track and thumb (radius 3); the caller places the thumb.
 void DrawScrollbar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const D2D1_RECT_F& track, float thumbTop,
                    float thumbHeight, bool hot);
+
+// Shows the width x height frame of the memory DC's bitmap (premultiplied
+// BGRA) in the layered window at its current place, blended by per-pixel alpha.
+void PushLayeredFrame(HWND window, HDC screenDc, HDC memoryDc, int width, int height);

@@ -298,13 +298,7 @@ void PaintAboutWindow(HWND window, AboutWindow& about) {
     }
     DrawProgramIcon(window, about.memoryDc);
 
-    RECT windowRect{};
-    GetWindowRect(window, &windowRect);
-    POINT position{windowRect.left, windowRect.top};
-    SIZE size{kAboutWindowWidth, kAboutWindowHeight};
-    POINT source{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(window, paintDc, &position, &size, about.memoryDc, &source, 0, &blend, ULW_ALPHA);
+    PushLayeredFrame(window, paintDc, about.memoryDc, kAboutWindowWidth, kAboutWindowHeight);
     EndPaint(window, &ps);
 }
 

@@ -316,12 +316,6 @@ void PaintToolsWindow(HWND window, PeripheralToolsWindow& tools) {
         tools.iconCache.clear();
         tools.target.Reset();
     }
-    RECT windowRect{};
-    GetWindowRect(window, &windowRect);
-    POINT position{windowRect.left, windowRect.top};
-    SIZE size{kToolsWindowWidth, kToolsWindowHeight};
-    POINT source{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(window, paintDc, &position, &size, tools.memoryDc, &source, 0, &blend, ULW_ALPHA);
+    PushLayeredFrame(window, paintDc, tools.memoryDc, kToolsWindowWidth, kToolsWindowHeight);
     EndPaint(window, &ps);
 }
