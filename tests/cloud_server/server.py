@@ -551,8 +551,8 @@ def main(argv=None):
     server = start(args.port, args.scenario, args.lifetime, args.scenarios, args.verbose,
                    app_id=args.app_id, sign_key=args.sign_key, cipher_key=args.cipher_key)
     port = server.server_address[1]
-    for spec in args.file:
-        name, _, path = spec.partition("=")
+    for entry in args.file:
+        name, _, path = entry.partition("=")
         with open(path, "rb") as f:
             data = f.read()
         if args.sign_files:
