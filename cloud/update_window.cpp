@@ -181,35 +181,14 @@ void EnsureUpdateResources(SoftwareUpdateWindow& self) {
             self.buttonFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
         }
     }
-    if (!self.memoryDc) self.memoryDc = CreateCompatibleDC(nullptr);
-    if (self.memoryDc && !self.dib) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kUpdateWindowWidth;
-        info.bmiHeader.biHeight = -kUpdateWindowHeight;  // top-down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        self.dib = CreateDIBSection(self.memoryDc, &info, DIB_RGB_COLORS, &self.bits, nullptr, 0);
-        if (self.dib) self.previousBitmap = SelectObject(self.memoryDc, self.dib);
-    }
-    if (self.d2dFactory && !self.target) {
-        const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-            D2D1_RENDER_TARGET_TYPE_DEFAULT,
-            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-        self.d2dFactory->CreateDCRenderTarget(&props, self.target.put());
-    }
+    EnsureLayeredBuffer(kUpdateWindowWidth, kUpdateWindowHeight, self.memoryDc, self.dib, self.previousBitmap,
+                        self.bits);
+    if (self.d2dFactory && !self.target) MakeLayeredTarget(self.d2dFactory.get(), self.target);
 }
 
 void ReleaseUpdateSurface(SoftwareUpdateWindow& self) {
     self.target = ComPtr<ID2D1DCRenderTarget>();
-    if (self.memoryDc && self.previousBitmap) SelectObject(self.memoryDc, self.previousBitmap);
-    if (self.dib) DeleteObject(self.dib);
-    if (self.memoryDc) DeleteDC(self.memoryDc);
-    self.memoryDc = nullptr;
-    self.dib = nullptr;
-    self.previousBitmap = nullptr;
-    self.bits = nullptr;
+    ReleaseLayeredBuffer(self.memoryDc, self.dib, self.previousBitmap, self.bits);
 }
 
 void PaintUpdateWindow(HWND window, SoftwareUpdateWindow& self) {

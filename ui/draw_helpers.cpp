@@ -72,3 +72,42 @@ void PushLayeredFrame(HWND window, HDC screenDc, HDC memoryDc, int width, int he
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     UpdateLayeredWindow(window, screenDc, &position, &size, memoryDc, &source, 0, &blend, ULW_ALPHA);
 }
+
+void EnsureLayeredBuffer(int width, int height, HDC& memoryDc, HBITMAP& dib, HGDIOBJ& previousBitmap, void*& bits) {
+    if (!memoryDc) {
+        HDC screen = GetDC(nullptr);
+        memoryDc = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+    }
+    if (memoryDc && !dib) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;  // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* made = nullptr;
+        dib = CreateDIBSection(memoryDc, &info, DIB_RGB_COLORS, &made, nullptr, 0);
+        if (dib) {
+            bits = made;
+            previousBitmap = SelectObject(memoryDc, dib);
+        }
+    }
+}
+
+void ReleaseLayeredBuffer(HDC& memoryDc, HBITMAP& dib, HGDIOBJ& previousBitmap, void*& bits) {
+    if (memoryDc && previousBitmap) SelectObject(memoryDc, previousBitmap);
+    previousBitmap = nullptr;
+    if (dib) DeleteObject(dib);
+    dib = nullptr;
+    bits = nullptr;
+    if (memoryDc) DeleteDC(memoryDc);
+    memoryDc = nullptr;
+}
+
+void MakeLayeredTarget(ID2D1Factory* factory, ComPtr<ID2D1DCRenderTarget>& target) {
+    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+    if (FAILED(factory->CreateDCRenderTarget(&props, target.put()))) target.Reset();
+}

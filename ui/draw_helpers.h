@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/com_ptr.h"
 #include "ui/draw_geometry.h"
 
 inline D2D1_COLOR_F ToD2D(const ColorF& c) { return D2D1_COLOR_F{c.r, c.g, c.b, c.a}; }
@@ -46,3 +47,12 @@ void DrawScrollbar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const
 // Shows the width x height frame of the memory DC's bitmap (premultiplied
 // BGRA) in the layered window at its current place, blended by per-pixel alpha.
 void PushLayeredFrame(HWND window, HDC screenDc, HDC memoryDc, int width, int height);
+
+// The back buffer of a layered window: a memory DC holding a top-down 32-bit
+// DIB of width x height. Makes the parts still missing; one that fails stays
+// null for a retry.
+void EnsureLayeredBuffer(int width, int height, HDC& memoryDc, HBITMAP& dib, HGDIOBJ& previousBitmap, void*& bits);
+// Frees what EnsureLayeredBuffer made and nulls all four.
+void ReleaseLayeredBuffer(HDC& memoryDc, HBITMAP& dib, HGDIOBJ& previousBitmap, void*& bits);
+// A DC render target for premultiplied BGRA, as such a buffer holds; null on failure.
+void MakeLayeredTarget(ID2D1Factory* factory, ComPtr<ID2D1DCRenderTarget>& target);

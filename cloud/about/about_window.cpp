@@ -226,43 +226,13 @@ void EnsureAboutResources(AboutWindow& about) {
         if (!about.buttonFormat) about.buttonFormat = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 13.0f, true);
         if (!about.badgeFormat) about.badgeFormat = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 10.0f, true);
     }
-    if (!about.memoryDc) {
-        HDC screen = GetDC(nullptr);
-        about.memoryDc = CreateCompatibleDC(screen);
-        ReleaseDC(nullptr, screen);
-    }
-    if (about.memoryDc && !about.dib) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kAboutWindowWidth;
-        info.bmiHeader.biHeight = -kAboutWindowHeight;  // top-down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        about.dib = CreateDIBSection(about.memoryDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (about.dib) {
-            about.dibBits = bits;
-            about.previousBitmap = SelectObject(about.memoryDc, about.dib);
-        }
-    }
-    if (about.d2dFactory && !about.target) {
-        const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-            D2D1_RENDER_TARGET_TYPE_DEFAULT,
-            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-        if (FAILED(about.d2dFactory->CreateDCRenderTarget(&props, about.target.put()))) about.target.Reset();
-    }
+    EnsureLayeredBuffer(kAboutWindowWidth, kAboutWindowHeight, about.memoryDc, about.dib, about.previousBitmap, about.dibBits);
+    if (about.d2dFactory && !about.target) MakeLayeredTarget(about.d2dFactory.get(), about.target);
 }
 
 void ReleaseAboutSurface(AboutWindow& about) {
     about.target.Reset();
-    if (about.memoryDc && about.previousBitmap) SelectObject(about.memoryDc, about.previousBitmap);
-    about.previousBitmap = nullptr;
-    if (about.dib) DeleteObject(about.dib);
-    about.dib = nullptr;
-    about.dibBits = nullptr;
-    if (about.memoryDc) DeleteDC(about.memoryDc);
-    about.memoryDc = nullptr;
+    ReleaseLayeredBuffer(about.memoryDc, about.dib, about.previousBitmap, about.dibBits);
 }
 
 void PaintAboutWindow(HWND window, AboutWindow& about) {

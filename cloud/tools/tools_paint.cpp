@@ -188,32 +188,8 @@ void EnsureToolsResources(PeripheralToolsWindow& tools) {
     if (!tools.dwriteFactory)
         DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                             reinterpret_cast<IUnknown**>(tools.dwriteFactory.put()));
-    if (!tools.memoryDc) {
-        HDC screen = GetDC(nullptr);
-        tools.memoryDc = CreateCompatibleDC(screen);
-        ReleaseDC(nullptr, screen);
-    }
-    if (tools.memoryDc && !tools.dib) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kToolsWindowWidth;
-        info.bmiHeader.biHeight = -kToolsWindowHeight;  // top-down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        tools.dib = CreateDIBSection(tools.memoryDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (tools.dib) {
-            tools.dibBits = bits;
-            tools.previousBitmap = SelectObject(tools.memoryDc, tools.dib);
-        }
-    }
-    if (tools.d2dFactory && !tools.target) {
-        const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-            D2D1_RENDER_TARGET_TYPE_DEFAULT,
-            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-        if (FAILED(tools.d2dFactory->CreateDCRenderTarget(&props, tools.target.put()))) tools.target.Reset();
-    }
+    EnsureLayeredBuffer(kToolsWindowWidth, kToolsWindowHeight, tools.memoryDc, tools.dib, tools.previousBitmap, tools.dibBits);
+    if (tools.d2dFactory && !tools.target) MakeLayeredTarget(tools.d2dFactory.get(), tools.target);
     if (IDWriteFactory* dw = tools.dwriteFactory.get(); dw && !tools.titleFormat) {
         ComPtr<IDWriteTextFormat> title = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f);
         ComPtr<IDWriteTextFormat> text = MakeFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 13.0f);
@@ -241,13 +217,7 @@ void EnsureToolsResources(PeripheralToolsWindow& tools) {
 void ReleaseToolsSurface(PeripheralToolsWindow& tools) {
     tools.iconCache.clear();
     tools.target.Reset();
-    if (tools.memoryDc && tools.previousBitmap) SelectObject(tools.memoryDc, tools.previousBitmap);
-    tools.previousBitmap = nullptr;
-    if (tools.dib) DeleteObject(tools.dib);
-    tools.dib = nullptr;
-    tools.dibBits = nullptr;
-    if (tools.memoryDc) DeleteDC(tools.memoryDc);
-    tools.memoryDc = nullptr;
+    ReleaseLayeredBuffer(tools.memoryDc, tools.dib, tools.previousBitmap, tools.dibBits);
 }
 
 void ReleaseToolsFactories(PeripheralToolsWindow& tools) {
