@@ -16,6 +16,7 @@
 #include "core/app_settings.h"
 #include "render/graphics_factories.h"
 #include "render/spectrum_renderer.h"
+#include "support/render_fixture.h"
 
 namespace area_test {
 
@@ -24,61 +25,9 @@ constexpr int kH = 360;
 constexpr ColorRef kRed = 0x0000FF;
 constexpr ColorRef kBlue = 0xFF0000;
 
-struct Pixel {
-    int r, g, b, a;  // premultiplied, as the DIB holds them
-};
-
-class Canvas {
-public:
-    Canvas(int w, int h) : w_(w) {
-        dc_ = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    HDC dc() const { return dc_; }
-    Pixel At(int x, int y) const {
-        const std::uint32_t v = bits_[y * w_ + x];
-        return Pixel{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-                     static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)};
-    }
-    // Brightest red, green or blue value in [x0, x1) x [y0, y1).
-    int MaxChannel(int x0, int y0, int x1, int y1) const {
-        int best = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const Pixel p = At(x, y);
-                best = std::max({best, p.r, p.g, p.b});
-            }
-        return best;
-    }
-
-private:
-    int w_;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    std::uint32_t* bits_ = nullptr;
-};
-
-inline void SetBands(std::uint8_t level) {
-    std::lock_guard<std::mutex> lock(BandMutex);
-    BandLevels.fill(level);
-}
+using Pixel = CanvasPixel;
+using Canvas = DibCanvas;
+using render_test::SetBands;
 
 // Whether this Direct2D intersects geometries (Wine 8 does not; the striped
 // fill then skips every stripe, as it does on any combine failure).
