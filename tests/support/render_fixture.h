@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "audio/spectrum_analyser.h"
 #include "core/app_identity.h"
 #include "core/app_settings.h"
+#include "render/spectrum_levels.h"
 #include "render/spectrum_renderer.h"
 #include "support/dib_canvas.h"
 
@@ -28,6 +30,30 @@ inline void SetRms(float value) {
     WaveformSamples.assign(1024, value);
 }
 
+// Default settings but fully opaque, palette red (0) to blue (1) in the given
+// colour mode, over black, with no hover and no style banner.
+inline void StartFrameSettings(int colorMode) {
+    GetSettings() = AppSettings();
+    AppSettings& s = GetSettings();
+    s.opacity = 100;
+    s.spectrumGradient = {{0.0f, 0x0000FF}, {1.0f, 0xFF0000}};
+    s.spectrumColorMode = colorMode;
+    BackgroundColor = 0x000000;
+    MouseInside = false;
+    StyleBannerDeadline = 0;
+}
+
+// The frame the renderer builds from the current bands (RMS 0) and settings.
+inline SpectrumFrameData CurrentFrame(int width, int height, float t, int style) {
+    std::array<std::uint8_t, kBandCount> bands;
+    {
+        std::lock_guard<std::mutex> lock(BandMutex);
+        bands = BandLevels;
+    }
+    return MakeFrameData(width, height, t, bands, 0.0f, style, GetSettings().barBlockWidth,
+                         GetSettings().barBlockHorizontalGap);
+}
+
 // A 760 x 360 frame over opaque black, palette red (0) to blue (1).
 class RingStyleRender : public ::testing::Test {
 protected:
@@ -38,15 +64,7 @@ protected:
     static constexpr float kCy = 172.8f;
     static constexpr float kR = 79.2f;
 
-    void SetUp() override {
-        GetSettings() = AppSettings();
-        GetSettings().opacity = 100;
-        GetSettings().spectrumGradient = {{0.0f, 0x0000FF}, {1.0f, 0xFF0000}};
-        GetSettings().spectrumColorMode = 0;  // must not matter to these styles
-        BackgroundColor = 0x000000;
-        MouseInside = false;
-        StyleBannerDeadline = 0;
-    }
+    void SetUp() override { StartFrameSettings(0); }  // the colour mode must not matter to these styles
     void TearDown() override {
         GetSettings() = AppSettings();
         SetBands(0);

@@ -51,14 +51,7 @@ inline bool GeometryCombineWorks() {
 class AreaRender : public ::testing::Test {
 protected:
     void SetUp() override {
-        GetSettings() = AppSettings();
-        AppSettings& s = GetSettings();
-        s.opacity = 100;
-        s.spectrumGradient = {{0.0f, kRed}, {1.0f, kBlue}};
-        s.spectrumColorMode = 0;
-        BackgroundColor = 0x000000;
-        MouseInside = false;
-        StyleBannerDeadline = 0;
+        render_test::StartFrameSettings(0);
         SetBands(0);
     }
     void TearDown() override {

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kW = 760;
 constexpr int kH = 360;
-constexpr ColorRef kRed = 0x0000FF;
-constexpr ColorRef kBlue = 0xFF0000;
 
 using Pixel = CanvasPixel;
 
@@ -38,15 +36,8 @@ void ExpectPixel(const Pixel& p, int r, int g, int b, int a, int tolerance, cons
 class RenderFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        GetSettings() = AppSettings();
-        AppSettings& s = GetSettings();
-        s.opacity = 100;
-        s.spectrumGradient = {{0.0f, kRed}, {1.0f, kBlue}};  // red at the top of the palette, blue at its end
-        s.spectrumColorMode = 1;
-        BackgroundColor = 0x000000;
-        MouseInside = false;
+        render_test::StartFrameSettings(1);  // red at the top of the palette, blue at its end
         HoveredArrow = 0;
-        StyleBannerDeadline = 0;
         SetBands(0);
         SetRms(0.0f);
     }

@@ -17,8 +17,6 @@ namespace {
 
 constexpr int kW = 760;
 constexpr int kH = 360;
-constexpr ColorRef kRed = 0x0000FF;
-constexpr ColorRef kBlue = 0xFF0000;
 
 using render_test::SetBands;
 
@@ -26,14 +24,7 @@ using render_test::SetBands;
 class RenderNeonLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        GetSettings() = AppSettings();
-        AppSettings& s = GetSettings();
-        s.opacity = 100;
-        s.spectrumGradient = {{0.0f, kRed}, {1.0f, kBlue}};
-        s.spectrumColorMode = 1;
-        BackgroundColor = 0x000000;
-        MouseInside = false;
-        StyleBannerDeadline = 0;
+        render_test::StartFrameSettings(1);
         SetBands(0);
     }
     void TearDown() override {
@@ -46,15 +37,7 @@ protected:
         RenderSpectrum(canvas.dc(), kW, kH, t);
     }
     // The frame the renderer builds for the same input.
-    static SpectrumFrameData Frame(int style, float t) {
-        std::array<std::uint8_t, kBandCount> bands;
-        {
-            std::lock_guard<std::mutex> lock(BandMutex);
-            bands = BandLevels;
-        }
-        return MakeFrameData(kW, kH, t, bands, 0.0f, style, GetSettings().barBlockWidth,
-                             GetSettings().barBlockHorizontalGap);
-    }
+    static SpectrumFrameData Frame(int style, float t) { return render_test::CurrentFrame(kW, kH, t, style); }
     static std::vector<LineStyleShape> Layout(int style, float t) {
         std::vector<LineStyleShape> out;
         LayoutNeonLineStyle(style, Frame(style, t), out);

@@ -17,8 +17,6 @@ namespace {
 
 constexpr int kW = 760;
 constexpr int kH = 360;
-constexpr ColorRef kRed = 0x0000FF;
-constexpr ColorRef kBlue = 0xFF0000;
 
 using render_test::SetBands;
 using render_test::SetRms;
@@ -31,14 +29,7 @@ int Bright(const CanvasPixel& p) { return p.r + p.b; }
 class RenderWaveLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        GetSettings() = AppSettings();
-        AppSettings& s = GetSettings();
-        s.opacity = 100;
-        s.spectrumGradient = {{0.0f, kRed}, {1.0f, kBlue}};
-        s.spectrumColorMode = 1;
-        BackgroundColor = 0x000000;
-        MouseInside = false;
-        StyleBannerDeadline = 0;
+        render_test::StartFrameSettings(1);
         SetBands(0);
         SetRms(0.0f);
     }
@@ -52,15 +43,7 @@ protected:
         canvas.Fill(0xDEADBEEF);
         RenderSpectrum(canvas.dc(), kW, kH, t);
     }
-    static SpectrumFrameData Frame(float t) {
-        std::array<std::uint8_t, kBandCount> bands;
-        {
-            std::lock_guard<std::mutex> lock(BandMutex);
-            bands = BandLevels;
-        }
-        return MakeFrameData(kW, kH, t, bands, 0.0f, 37, GetSettings().barBlockWidth,
-                             GetSettings().barBlockHorizontalGap);
-    }
+    static SpectrumFrameData Frame(float t) { return render_test::CurrentFrame(kW, kH, t, 37); }
     CanvasPixel At(float x, float y, int half = 0) const {
         return canvas.Brightest(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), half);
     }
