@@ -1,5 +1,6 @@
 #include "ui/draw_helpers.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace {
@@ -110,4 +111,22 @@ void MakeLayeredTarget(ID2D1Factory* factory, ComPtr<ID2D1DCRenderTarget>& targe
     const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
         D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
     if (FAILED(factory->CreateDCRenderTarget(&props, target.put()))) target.Reset();
+}
+
+POINT CentredOnWorkArea(HWND owner, int width, int height) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    HMONITOR nearest = owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
+                             : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONEAREST);
+    GetMonitorInfoW(nearest, &monitor);
+    const RECT& work = monitor.rcWork;
+    return POINT{work.left + std::max<int>(0, (work.right - work.left - width) / 2),
+                 work.top + std::max<int>(0, (work.bottom - work.top - height) / 2)};
+}
+
+void ShowAgainOnTop(HWND window) {
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    SetForegroundWindow(window);
 }

@@ -2,6 +2,8 @@
 // bar, the close button and scroll bars. Stateless: the caller owns the render
 // target (between BeginDraw and EndDraw), its one solid brush, whose colour
 // these functions change and leave at the last colour used, and its text formats.
+// Also the plumbing of their layered windows: back buffer, render target,
+// pushing a frame, placing and showing again.
 #pragma once
 
 #include <windows.h>
@@ -56,3 +58,11 @@ void EnsureLayeredBuffer(int width, int height, HDC& memoryDc, HBITMAP& dib, HGD
 void ReleaseLayeredBuffer(HDC& memoryDc, HBITMAP& dib, HGDIOBJ& previousBitmap, void*& bits);
 // A DC render target for premultiplied BGRA, as such a buffer holds; null on failure.
 void MakeLayeredTarget(ID2D1Factory* factory, ComPtr<ID2D1DCRenderTarget>& target);
+
+// The top-left corner that centres a width x height window on the work area
+// of the owner's monitor (the primary one without an owner), kept inside it
+// at the top left when the window is larger.
+POINT CentredOnWorkArea(HWND owner, int width, int height);
+// Shows a hidden or covered secondary window again: topmost, without taking
+// activation first, repainted at once and brought to the foreground.
+void ShowAgainOnTop(HWND window);

@@ -8,8 +8,6 @@
 #include <windowsx.h>
 #include <shellapi.h>
 
-#include <algorithm>
-
 #include "app/startup.h"
 #include "cloud/about/about_layout.h"
 #include "core/app_identity.h"
@@ -277,23 +275,14 @@ void OpenAboutWindow(HINSTANCE instance, HWND owner, const CloudInitInfo& info) 
     if (AboutWindowHandle && !IsWindow(AboutWindowHandle)) AboutWindowHandle = nullptr;
     if (AboutWindowHandle) {
         if (AboutWindow* about = FromWindow(AboutWindowHandle)) about->info = copy;
-        SetWindowPos(AboutWindowHandle, HWND_TOPMOST, 0, 0, 0, 0,
-                     SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-        InvalidateRect(AboutWindowHandle, nullptr, TRUE);
-        UpdateWindow(AboutWindowHandle);
-        SetForegroundWindow(AboutWindowHandle);
+        ShowAgainOnTop(AboutWindowHandle);
         return;
     }
     RegisterAboutClass(instance);
 
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    HMONITOR nearest = owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
-                             : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONEAREST);
-    GetMonitorInfoW(nearest, &monitor);
-    const RECT& work = monitor.rcWork;
-    const int x = work.left + std::max<int>(0, (work.right - work.left - kAboutWindowWidth) / 2);
-    const int y = work.top + std::max<int>(0, (work.bottom - work.top - kAboutWindowHeight) / 2);
+    const POINT place = CentredOnWorkArea(owner, kAboutWindowWidth, kAboutWindowHeight);
+    const int x = place.x;
+    const int y = place.y;
 
     auto* about = new AboutWindow;
     about->info = copy;

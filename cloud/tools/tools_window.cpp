@@ -7,7 +7,6 @@
 
 #include <windowsx.h>
 
-#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -17,6 +16,7 @@
 #include "cloud/tools/tools_layout.h"
 #include "core/window_messages.h"
 #include "ui/draw_geometry.h"
+#include "ui/draw_helpers.h"
 
 HWND ToolsWindowHandle = nullptr;
 
@@ -218,11 +218,7 @@ void DownloadToolThread(HWND window,
 void OpenPeripheralToolsWindow(HINSTANCE instance, HWND owner, PeripheralToolCallbacks callbacks) {
     if (ToolsWindowHandle && !IsWindow(ToolsWindowHandle)) ToolsWindowHandle = nullptr;
     if (ToolsWindowHandle) {
-        SetWindowPos(ToolsWindowHandle, HWND_TOPMOST, 0, 0, 0, 0,
-                     SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-        InvalidateRect(ToolsWindowHandle, nullptr, TRUE);
-        UpdateWindow(ToolsWindowHandle);
-        SetForegroundWindow(ToolsWindowHandle);
+        ShowAgainOnTop(ToolsWindowHandle);
         return;
     }
     RegisterToolsClass(instance);
@@ -232,14 +228,9 @@ void OpenPeripheralToolsWindow(HINSTANCE instance, HWND owner, PeripheralToolCal
     tools->callbacks = std::move(callbacks);
     tools->loading = true;
 
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    HMONITOR nearest = owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
-                             : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONEAREST);
-    GetMonitorInfoW(nearest, &monitor);
-    const RECT& work = monitor.rcWork;
-    const int x = work.left + std::max<int>(0, (work.right - work.left - kToolsWindowWidth) / 2);
-    const int y = work.top + std::max<int>(0, (work.bottom - work.top - kToolsWindowHeight) / 2);
+    const POINT place = CentredOnWorkArea(owner, kToolsWindowWidth, kToolsWindowHeight);
+    const int x = place.x;
+    const int y = place.y;
 
     UnboundObject = tools;
     HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW, kToolsWindowClass, L"周边工具",
