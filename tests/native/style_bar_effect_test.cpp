@@ -5,20 +5,14 @@
 #include <cmath>
 
 #include "core/app_identity.h"
+#include "support/palette_layout_fixture.h"
 
 namespace {
 
 // Palette black (0) to white (1): a shape's red channel tells its palette
 // position.
-class BarEffectLayout : public ::testing::Test {
+class BarEffectLayout : public layout_test::GreyPaletteTest<1> {
 protected:
-  void SetUp() override {
-    GetSettings() = AppSettings();
-    GetSettings().spectrumGradient = {{0.0f, 0x000000}, {1.0f, 0xFFFFFF}};
-    GetSettings().spectrumColorMode = 1;
-  }
-  void TearDown() override { GetSettings() = AppSettings(); }
-
   static SpectrumFrameData Frame(int w, int h, std::uint8_t level,
                                  float t = 0.0f) {
     std::array<std::uint8_t, kBandCount> bands;

@@ -6,19 +6,13 @@
 
 #include "core/app_identity.h"
 #include "render/styles/neon_line_layout.h"
+#include "support/palette_layout_fixture.h"
 
 namespace {
 
 // Palette black (0) to white (1): a shape's red channel tells its palette position.
-class NeonLineLayout : public ::testing::Test {
+class NeonLineLayout : public layout_test::GreyPaletteTest<0> {
 protected:
-    void SetUp() override {
-        GetSettings() = AppSettings();
-        GetSettings().spectrumGradient = {{0.0f, 0x000000}, {1.0f, 0xFFFFFF}};
-        GetSettings().spectrumColorMode = 0;
-    }
-    void TearDown() override { GetSettings() = AppSettings(); }
-
     static SpectrumFrameData Frame(int w, int h, std::uint8_t level, float t = 0.0f) {
         std::array<std::uint8_t, kBandCount> bands;
         bands.fill(level);

@@ -5,18 +5,13 @@
 
 #include "core/app_identity.h"
 #include "render/styles/radial_layout.h"
+#include "support/palette_layout_fixture.h"
 
 namespace {
 
 // Palette black (0) to white (1): a shape's red channel is its palette position.
-class RadialLayout : public ::testing::Test {
+class RadialLayout : public layout_test::GreyPaletteTest<-1> {
 protected:
-    void SetUp() override {
-        GetSettings() = AppSettings();
-        GetSettings().spectrumGradient = {{0.0f, 0x000000}, {1.0f, 0xFFFFFF}};
-    }
-    void TearDown() override { GetSettings() = AppSettings(); }
-
     static SpectrumFrameData Frame(std::uint8_t level, float t = 0.0f, int w = 760, int h = 360) {
         std::array<std::uint8_t, kBandCount> bands;
         bands.fill(level);

@@ -5,19 +5,13 @@
 
 #include "core/app_identity.h"
 #include "render/styles/ripple_layout.h"
+#include "support/palette_layout_fixture.h"
 
 namespace {
 
 // Palette black (0) to white (1): a shape's red channel is its palette position.
-class RippleLayout : public ::testing::Test {
+class RippleLayout : public layout_test::GreyPaletteTest<0> {
 protected:
-    void SetUp() override {
-        GetSettings() = AppSettings();
-        GetSettings().spectrumGradient = {{0.0f, 0x000000}, {1.0f, 0xFFFFFF}};
-        GetSettings().spectrumColorMode = 0;
-    }
-    void TearDown() override { GetSettings() = AppSettings(); }
-
     static SpectrumFrameData Frame(std::uint8_t level, float t = 0.0f, int w = 760, int h = 360) {
         std::array<std::uint8_t, kBandCount> bands;
         bands.fill(level);

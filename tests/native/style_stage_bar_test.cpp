@@ -5,19 +5,13 @@
 #include <cmath>
 
 #include "core/app_identity.h"
+#include "support/palette_layout_fixture.h"
 
 namespace {
 
 // Palette black (0) to white (1), vertical mode: a shape's red channel is y / h.
-class StageBarLayout : public ::testing::Test {
+class StageBarLayout : public layout_test::GreyPaletteTest<1> {
 protected:
-    void SetUp() override {
-        GetSettings() = AppSettings();
-        GetSettings().spectrumGradient = {{0.0f, 0x000000}, {1.0f, 0xFFFFFF}};
-        GetSettings().spectrumColorMode = 1;
-    }
-    void TearDown() override { GetSettings() = AppSettings(); }
-
     static SpectrumFrameData Frame(int w, int h, std::uint8_t level, float t = 0.0f, float rms = 0.0f) {
         std::array<std::uint8_t, kBandCount> bands;
         bands.fill(level);

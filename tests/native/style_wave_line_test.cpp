@@ -7,6 +7,7 @@
 
 #include "core/app_identity.h"
 #include "render/styles/wave_line_layout.h"
+#include "support/palette_layout_fixture.h"
 
 namespace {
 
@@ -14,15 +15,8 @@ constexpr int kW = 760;
 constexpr int kH = 360;
 
 // Palette black (0) to white (1): a shape's red channel tells its palette position.
-class WaveLineLayout : public ::testing::Test {
+class WaveLineLayout : public layout_test::GreyPaletteTest<1> {
 protected:
-    void SetUp() override {
-        GetSettings() = AppSettings();
-        GetSettings().spectrumGradient = {{0.0f, 0x000000}, {1.0f, 0xFFFFFF}};
-        GetSettings().spectrumColorMode = 1;
-    }
-    void TearDown() override { GetSettings() = AppSettings(); }
-
     static SpectrumFrameData Frame(std::uint8_t level, float t = 0.0f, float rms = 0.0f, unsigned bars = 0) {
         std::array<std::uint8_t, kBandCount> bands;
         bands.fill(level);
