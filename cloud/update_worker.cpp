@@ -1,11 +1,9 @@
 #include "cloud/update_worker.h"
 
-#include <softpub.h>
-#include <wintrust.h>
-
 #include <thread>
 
 #include "cloud/download_protocol.h"
+#include "cloud/file_trust.h"
 #include "cloud/http_get.h"
 #include "cloud/update_window.h"
 #include "core/app_identity.h"
@@ -105,21 +103,7 @@ bool WriteApplyScript(const std::wstring& path) {
 }
 
 bool VerifyFileSignature(const std::wstring& path, LONG* result) {
-    WINTRUST_FILE_INFO fileInfo = {};
-    fileInfo.cbStruct = sizeof fileInfo;
-    fileInfo.pcwszFilePath = path.c_str();
-    WINTRUST_DATA data = {};
-    data.cbStruct = sizeof data;
-    data.dwUIChoice = WTD_UI_NONE;
-    data.fdwRevocationChecks = WTD_REVOKE_NONE;
-    data.dwUnionChoice = WTD_CHOICE_FILE;
-    data.pFile = &fileInfo;
-    data.dwStateAction = WTD_STATEACTION_VERIFY;
-    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    // INVALID_HANDLE_VALUE as the window: no user interface at all.
-    const LONG verdict = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    data.dwStateAction = WTD_STATEACTION_CLOSE;
-    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    const LONG verdict = VerifyFileTrust(path);
     if (result) *result = verdict;
     return verdict == ERROR_SUCCESS;
 }

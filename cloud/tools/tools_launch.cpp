@@ -3,9 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <softpub.h>
-#include <wintrust.h>
 
+#include "cloud/file_trust.h"
 #include "cloud/tools/tool_names.h"
 #include "core/com_ptr.h"
 #include "core/settings_file.h"
@@ -22,27 +21,6 @@ std::wstring GetToolsFolder() {
 
 namespace {
 
-// WinVerifyTrust on an open handle: the bytes checked are the bytes of that
-// file object.
-LONG VerifyTrust(const std::wstring& path, HANDLE file) {
-    WINTRUST_FILE_INFO fileInfo{};
-    fileInfo.cbStruct = sizeof fileInfo;
-    fileInfo.pcwszFilePath = path.c_str();
-    fileInfo.hFile = file;
-    WINTRUST_DATA data{};
-    data.cbStruct = sizeof data;
-    data.dwUIChoice = WTD_UI_NONE;
-    data.fdwRevocationChecks = WTD_REVOKE_NONE;
-    data.dwUnionChoice = WTD_CHOICE_FILE;
-    data.pFile = &fileInfo;
-    data.dwStateAction = WTD_STATEACTION_VERIFY;
-    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG result = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    data.dwStateAction = WTD_STATEACTION_CLOSE;
-    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    return result;
-}
-
 // Opened for reading with only read sharing: while it is held nobody can
 // rewrite or replace the file, so what starts is what was verified.
 HANDLE OpenLocked(const std::wstring& path) {
@@ -55,7 +33,7 @@ HANDLE OpenLocked(const std::wstring& path) {
 bool VerifyToolSignature(const std::wstring& exePath) {
     HANDLE file = OpenLocked(exePath);
     if (file == INVALID_HANDLE_VALUE) return false;
-    const bool ok = VerifyTrust(exePath, file) == ERROR_SUCCESS;
+    const bool ok = VerifyFileTrust(exePath, file) == ERROR_SUCCESS;
     CloseHandle(file);
     return ok;
 }
@@ -86,7 +64,7 @@ bool LaunchTool(const std::wstring& exePath, const std::wstring& name, std::wstr
         return false;
     }
     HANDLE locked = OpenLocked(exePath);
-    if (locked == INVALID_HANDLE_VALUE || VerifyTrust(exePath, locked) != ERROR_SUCCESS) {
+    if (locked == INVALID_HANDLE_VALUE || VerifyFileTrust(exePath, locked) != ERROR_SUCCESS) {
         if (locked != INVALID_HANDLE_VALUE) CloseHandle(locked);
         status = kToolSignatureFailedText;
         return false;
