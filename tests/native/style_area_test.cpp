@@ -7,21 +7,13 @@
 #include <cmath>
 
 #include "render/spectrum_colors.h"
+#include "support/palette_layout_fixture.h"
 
 namespace {
 
-constexpr ColorRef kWhite = 0xFFFFFF;
-
 // Palette black (0) to white (1): a colour's red channel tells its palette position.
-class AreaLayout : public ::testing::Test {
+class AreaLayout : public layout_test::GreyPaletteTest<1> {
 protected:
-    void SetUp() override {
-        GetSettings() = AppSettings();
-        GetSettings().spectrumGradient = {{0.0f, 0x000000}, {1.0f, kWhite}};
-        GetSettings().spectrumColorMode = 1;
-    }
-    void TearDown() override { GetSettings() = AppSettings(); }
-
     // blockWidth + gap of 41 px per bar, as the default settings.
     static SpectrumFrameData Frame(int w, int h, std::uint8_t level) {
         std::array<std::uint8_t, kBandCount> bands;
