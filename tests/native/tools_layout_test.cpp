@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "cloud/tools/tools_layout.h"
+#include "support/rect_expect.h"
 
 namespace {
 
-void ExpectRect(const RectF& r, float l, float t, float rr, float b) {
-    EXPECT_FLOAT_EQ(r.left, l);
-    EXPECT_FLOAT_EQ(r.top, t);
-    EXPECT_FLOAT_EQ(r.right, rr);
-    EXPECT_FLOAT_EQ(r.bottom, b);
-}
+using testing_support::ExpectRect;
 
 TEST(ToolsLayout, RowsAndScrollRange) {
     struct Case {
