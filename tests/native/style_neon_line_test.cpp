@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/app_identity.h"
 #include "render/styles/neon_line_layout.h"
+#include "support/line_shape_checks.h"
 #include "support/palette_layout_fixture.h"
 
 namespace {
@@ -32,16 +32,7 @@ protected:
     static int Position(const ColorF& c) { return static_cast<int>(c.r * 255.0f + 0.5f); }
 };
 
-bool SameShapes(const std::vector<LineStyleShape>& a, const std::vector<LineStyleShape>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].kind != b[i].kind || a[i].sameBrush != b[i].sameBrush ||
-            std::memcmp(&a[i].p0, &b[i].p0, sizeof(PointF)) != 0 ||
-            std::memcmp(&a[i].p1, &b[i].p1, sizeof(PointF)) != 0 || a[i].size != b[i].size ||
-            std::memcmp(&a[i].color, &b[i].color, sizeof(ColorF)) != 0)
-            return false;
-    return true;
-}
+using layout_test::SameShapes;
 
 TEST_F(NeonLineLayout, ChannelColorSplitsThePaletteInHalves) {
     struct Case {
