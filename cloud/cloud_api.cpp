@@ -11,33 +11,13 @@
 
 #include "cloud/cloud_protocol.h"
 #include "cloud/server_url.h"
+#include "cloud/winhttp_handle.h"
 #include "core/app_identity.h"
 #include "core/text_convert.h"
 
 namespace {
 
 constexpr int kTimeoutMs = 5000;
-
-// Closes one WinHTTP handle once; declared in opening order, so they close
-// request, connection, session.
-class HttpHandle {
-public:
-    HttpHandle() = default;
-    ~HttpHandle() {
-        if (handle_) WinHttpCloseHandle(handle_);
-    }
-    HttpHandle(const HttpHandle&) = delete;
-    HttpHandle& operator=(const HttpHandle&) = delete;
-    void reset(HINTERNET handle) {
-        if (handle_) WinHttpCloseHandle(handle_);
-        handle_ = handle;
-    }
-    HINTERNET get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    HINTERNET handle_ = nullptr;
-};
 
 // rand() keeps its state per thread; each worker seeds its own once.
 void SeedRandomOnce() {
@@ -54,6 +34,7 @@ std::string Failure(const char* text) { return WithErrorNumber(text, GetLastErro
 // the message of the failing step.
 CloudTransport Exchange(const ServerUrl& server, const CloudRequest& request) {
     CloudTransport out;
+    // Declared in opening order, so that they close request, connection, session.
     HttpHandle session, connection, handle;
     session.reset(WinHttpOpen(L"BremsaVerify/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                               WINHTTP_NO_PROXY_BYPASS, 0));

@@ -5,28 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "cloud/winhttp_handle.h"
 #include "core/app_identity.h"
 #include "core/text_convert.h"
 
 namespace {
-
-// Closes one WinHTTP handle once; declared in opening order, so that they
-// close request, connection, session.
-class HttpHandle {
-public:
-    HttpHandle() = default;
-    ~HttpHandle() {
-        if (handle_) WinHttpCloseHandle(handle_);
-    }
-    HttpHandle(const HttpHandle&) = delete;
-    HttpHandle& operator=(const HttpHandle&) = delete;
-    void reset(HINTERNET handle) { handle_ = handle; }
-    HINTERNET get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    HINTERNET handle_ = nullptr;
-};
 
 DWORD LastErrorOr(DWORD fallback) {
     const DWORD error = GetLastError();
@@ -38,6 +21,7 @@ DWORD LastErrorOr(DWORD fallback) {
 HttpGetOutcome HttpGet(const ServerUrl& server, const std::wstring& path, const std::wstring& userAgent,
                        HttpBody body, const HttpChunkSink& sink, const HttpHeadersHook& onHeaders) {
     HttpGetOutcome out;
+    // Declared in opening order, so that they close request, connection, session.
     HttpHandle session, connection, request;
     session.reset(WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                               WINHTTP_NO_PROXY_BYPASS, 0));
