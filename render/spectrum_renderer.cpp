@@ -161,15 +161,8 @@ bool EnsureBackBuffer(HDC screenDc, int width, int height) {
     SpectrumBackBuffer.memoryDc = CreateCompatibleDC(screenDc);
     if (!SpectrumBackBuffer.memoryDc) return false;
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* pixels = nullptr;
-    SpectrumBackBuffer.bitmap = CreateDIBSection(screenDc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    SpectrumBackBuffer.bitmap = CreateTopDownDib(screenDc, width, height, &pixels);
     if (SpectrumBackBuffer.bitmap) {
         SpectrumBackBuffer.previousBitmap = SelectObject(SpectrumBackBuffer.memoryDc, SpectrumBackBuffer.bitmap);
         if (SpectrumBackBuffer.previousBitmap && SpectrumBackBuffer.previousBitmap != HGDI_ERROR) {

@@ -193,14 +193,7 @@ void SettingsWindow::EnsureGraphics(HWND) {
     }
     if (!memoryDC) memoryDC = CreateCompatibleDC(nullptr);
     if (!dib && memoryDC) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = kSettingsWindowWidth;
-        bi.bmiHeader.biHeight = -kSettingsWindowHeight;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        dib = CreateDIBSection(memoryDC, &bi, DIB_RGB_COLORS, &dibBits, nullptr, 0);
+        dib = CreateTopDownDib(memoryDC, kSettingsWindowWidth, kSettingsWindowHeight, &dibBits);
         if (dib) oldBitmap = SelectObject(memoryDC, dib);
     }
     if (!renderTarget && d2dFactory) {

@@ -327,15 +327,8 @@ void SettingsWindow::RenderPopup() {
     HBITMAP bitmap = nullptr;
     HGDIOBJ previous = nullptr;
     if (memory) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        bitmap = CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap = CreateTopDownDib(memory, width, height, &bits);
         if (bitmap) previous = SelectObject(memory, bitmap);
     }
     if (bitmap && dwriteFactory) {

@@ -74,6 +74,17 @@ void PushLayeredFrame(HWND window, HDC screenDc, HDC memoryDc, int width, int he
     UpdateLayeredWindow(window, screenDc, &position, &size, memoryDc, &source, 0, &blend, ULW_ALPHA);
 }
 
+HBITMAP CreateTopDownDib(HDC dc, int width, int height, void** bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 void EnsureLayeredBuffer(int width, int height, HDC& memoryDc, HBITMAP& dib, HGDIOBJ& previousBitmap, void*& bits) {
     if (!memoryDc) {
         HDC screen = GetDC(nullptr);
@@ -81,15 +92,8 @@ void EnsureLayeredBuffer(int width, int height, HDC& memoryDc, HBITMAP& dib, HGD
         ReleaseDC(nullptr, screen);
     }
     if (memoryDc && !dib) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // top-down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         void* made = nullptr;
-        dib = CreateDIBSection(memoryDc, &info, DIB_RGB_COLORS, &made, nullptr, 0);
+        dib = CreateTopDownDib(memoryDc, width, height, &made);
         if (dib) {
             bits = made;
             previousBitmap = SelectObject(memoryDc, dib);

@@ -50,6 +50,10 @@ void DrawScrollbar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const
 // BGRA) in the layered window at its current place, blended by per-pixel alpha.
 void PushLayeredFrame(HWND window, HDC screenDc, HDC memoryDc, int width, int height);
 
+// A top-down 32-bit DIB section (BGRA) of width x height for dc; bits
+// receives its pixels. Null on failure.
+HBITMAP CreateTopDownDib(HDC dc, int width, int height, void** bits);
+
 // The back buffer of a layered window: a memory DC holding a top-down 32-bit
 // DIB of width x height. Makes the parts still missing; one that fails stays
 // null for a retry.

@@ -80,15 +80,8 @@ ComPtr<ID2D1Bitmap> BitmapFromIcon(ID2D1RenderTarget* target, HICON icon) {
     ComPtr<ID2D1Bitmap> bitmap;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kIconPixels;
-    info.bmiHeader.biHeight = -kIconPixels;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP dib = memory ? CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    HBITMAP dib = memory ? CreateTopDownDib(screen, kIconPixels, kIconPixels, &bits) : nullptr;
     if (dib && bits) {
         HGDIOBJ previous = SelectObject(memory, dib);
         std::memset(bits, 0, kIconPixels * kIconPixels * 4);
