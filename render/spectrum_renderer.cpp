@@ -13,6 +13,7 @@
 #include "render/graphics_factories.h"
 #include "render/overlay_layout.h"
 #include "render/spectrum_frame.h"
+#include "ui/draw_helpers.h"
 
 bool MouseInside = false;
 int HoveredArrow = 0;
