@@ -176,12 +176,15 @@ LRESULT OnLButtonDown(HWND window, int x, int y) {
     RECT client{};
     GetClientRect(window, &client);
     RECT rect{};
-    POINT cursor{};
+    // Where the button went down, not where the cursor is now: a busy frame
+    // may have let the pointer move on before this message is handled.
+    POINT pressed{x, y};
+    ClientToScreen(window, &pressed);
     if (x >= client.right - kResizeGripSize && y >= client.bottom - kResizeGripSize) {
         GetWindowRect(window, &rect);
         ResizingWindow = true;
         ResizeStartSize = {rect.right - rect.left, rect.bottom - rect.top};
-        GetCursorPos(&ResizeStartCursor);
+        ResizeStartCursor = pressed;
         SetCapture(window);
         return 0;
     }
@@ -190,10 +193,9 @@ LRESULT OnLButtonDown(HWND window, int x, int y) {
         StepStyle(hit == 1 ? -1 : +1);
         return 0;
     }
-    GetCursorPos(&cursor);
     GetWindowRect(window, &rect);
     DraggingWindow = true;
-    DragGrabOffset = {cursor.x - rect.left, cursor.y - rect.top};
+    DragGrabOffset = {pressed.x - rect.left, pressed.y - rect.top};
     SetCapture(window);
     return 0;
 }

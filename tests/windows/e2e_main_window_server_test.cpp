@@ -101,10 +101,12 @@ protected:
         CoUninitialize();
     }
     // A left-button drag from a client point by (dx, dy), with the real cursor.
+    // The cursor is already half-way when the press is handled, as when the
+    // program is busy: the drag must count from where the button went down.
     void Drag(HWND window, int x, int y, int dx, int dy) {
         POINT p{x, y};
         ClientToScreen(window, &p);
-        SetCursorPos(p.x, p.y);
+        SetCursorPos(p.x + dx / 2, p.y + dy / 2);
         PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         Sleep(150);
         SetCursorPos(p.x + dx, p.y + dy);
@@ -158,18 +160,19 @@ TEST_F(MainWindowEndToEnd, ShowsTheToneAndTakesInput) {
     EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Spectrum", L"StyleId") == L"1"; }, 3000));
 
     // Drag moves the window; the grip resizes it; both are stored.
+    // A slow frame may hold the messages back for a while: wait for the result.
     Drag(window, 300, 150, 50, 30);
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"X") == L"150"; }, 3000));
     GetWindowRect(window, &r);
     EXPECT_EQ(r.left, 150);
     EXPECT_EQ(r.top, 110);
-    EXPECT_EQ(IniValue(ini, L"Window", L"X"), L"150");
     EXPECT_EQ(IniValue(ini, L"Window", L"Y"), L"110");
     Drag(window, 760 - 5, 360 - 5, 40, 20);
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"Width") == L"800"; }, 3000));
     GetWindowRect(window, &r);
     EXPECT_EQ(r.left, 150);
     EXPECT_EQ(r.right - r.left, 800);
     EXPECT_EQ(r.bottom - r.top, 380);
-    EXPECT_EQ(IniValue(ini, L"Window", L"Width"), L"800");
     EXPECT_EQ(IniValue(ini, L"Window", L"Height"), L"380");
 
     DWORD code = 1;
