@@ -84,6 +84,19 @@ inline void CloseProcess(PROCESS_INFORMATION& pi) {
     pi = {};
 }
 
+// Puts the cursor back where it was, so that a test that moves it leaves
+// no pointer over the windows of the tests that run after it.
+class CursorRestorer {
+public:
+    CursorRestorer() { GetCursorPos(&saved_); }
+    ~CursorRestorer() { SetCursorPos(saved_.x, saved_.y); }
+    CursorRestorer(const CursorRestorer&) = delete;
+    CursorRestorer& operator=(const CursorRestorer&) = delete;
+
+private:
+    POINT saved_{};
+};
+
 // Polls until the predicate holds or the time runs out, pumping this thread's messages.
 template <typename Pred>
 bool WaitFor(Pred pred, DWORD timeoutMs) {

@@ -116,6 +116,7 @@ protected:
         Sleep(300);
     }
 
+    CursorRestorer cursor;
     ScratchDir appData{L"e2e-main"};
     std::wstring ini, recordingId, playbackId;
     ProgramUnderTest program;

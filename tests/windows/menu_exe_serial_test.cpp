@@ -55,6 +55,7 @@ protected:
 
     std::wstring ConfigPath() const { return appData.path() + L"\\orvek\\Tonfel频谱\\config.ini"; }
 
+    CursorRestorer cursor;
     ScratchDir appData{L"menu-exe-appdata"};
     ProgramUnderTest program;
 };

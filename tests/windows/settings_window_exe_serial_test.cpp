@@ -36,6 +36,7 @@ protected:
     }
     std::wstring ConfigPath() const { return appData.path() + L"\\orvek\\Tonfel频谱\\config.ini"; }
 
+    CursorRestorer cursor;
     ScratchDir appData{L"settings-exe-appdata"};
     ProgramUnderTest program;
 };

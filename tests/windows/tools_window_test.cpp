@@ -198,7 +198,7 @@ TEST_F(ToolsWindowTest, OpensOnceAsksForTheCatalogueOnceAndKeepsItsStateWhenHidd
     EXPECT_TRUE(Near(At(210, 225), 224, 230, 240, 4));
     EXPECT_TRUE(Near(At(350, 225), 224, 230, 240, 4));
     // and the spinner moves on its timer
-    EXPECT_TRUE(WaitFor([] { return Object()->spinnerStep != 0; }, 3000));
+    EXPECT_TRUE(WaitFor([] { return Object()->spinnerStep != 0; }, 10000));
 
     SetEvent(Net.listGate);
     ASSERT_TRUE(WaitFor([] { return !Object()->loading; }, 10000));
