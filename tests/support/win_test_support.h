@@ -97,7 +97,9 @@ private:
     POINT saved_{};
 };
 
-// Polls until the predicate holds or the time runs out, pumping this thread's messages.
+// Polls until the predicate holds or the time runs out, pumping this thread's
+// messages. The predicate is checked after every message: a window whose paint
+// takes longer than its timer's period keeps the queue from ever running dry.
 template <typename Pred>
 bool WaitFor(Pred pred, DWORD timeoutMs) {
     const ULONGLONG end = GetTickCount64() + timeoutMs;
@@ -105,11 +107,12 @@ bool WaitFor(Pred pred, DWORD timeoutMs) {
         if (pred()) return true;
         if (GetTickCount64() >= end) return false;
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+        } else {
+            Sleep(20);
         }
-        Sleep(20);
     }
 }
 
