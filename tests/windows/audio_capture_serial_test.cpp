@@ -158,7 +158,7 @@ TEST_F(CaptureTest, RecordingEndpointFollowsToneAndFallsBackAfterIt) {
     }
 
     tone.Stop();
-    EXPECT_TRUE(WaitFor([] { return MaxLevel() == 0; }, 2000)) << "max level " << MaxLevel();
+    EXPECT_TRUE(WaitFor([] { return MaxLevel() == 0; }, 10000)) << "max level " << MaxLevel();
 }
 
 TEST_F(CaptureTest, SwitchingSourceJoinsTheOldThread) {

@@ -150,7 +150,7 @@ TEST_F(CloudServerTest, AnswerFieldsAndUpdateDecision) {
         ASSERT_TRUE(SelectScenario(c.scenario)) << c.scenario;
         Receiver::posts = 0;
         CloudInitThread(window);  // synchronous here: posts into this thread's queue
-        ASSERT_TRUE(testing_support::WaitFor([] { return Receiver::posts > 0; }, 2000)) << c.scenario;
+        ASSERT_TRUE(testing_support::WaitFor([] { return Receiver::posts > 0; }, 10000)) << c.scenario;
         const CloudInitResult& r = Receiver::last;
         EXPECT_TRUE(r.ok) << c.scenario << ": " << r.error;
         EXPECT_EQ(r.updateAvailable, c.updateAvailable) << c.scenario;

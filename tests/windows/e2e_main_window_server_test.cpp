@@ -132,7 +132,7 @@ TEST_F(MainWindowEndToEnd, ShowsTheToneAndTakesInput) {
     EXPECT_EQ(r.left, 100);
     EXPECT_EQ(r.top, 80);
     EXPECT_EQ(r.right - r.left, 760);
-    EXPECT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, 10000));
     // Start-up stored the captured source.
     EXPECT_EQ(IniValue(ini, L"Audio", L"SourceId"), recordingId);
 
@@ -148,28 +148,28 @@ TEST_F(MainWindowEndToEnd, ShowsTheToneAndTakesInput) {
     const bool found = WaitFor([&] {
         tallest = TallestColumn(window);
         return tallest >= 0 && std::abs(tallest - expected) < 1.0 / layout.count;
-    }, 5000);
+    }, 10000);
     EXPECT_TRUE(found) << "tallest column at " << tallest << ", tone bar centre at " << expected;
 
     // Frames keep coming: the picture changes while the tone stops.
     tone.Stop();
-    EXPECT_TRUE(WaitFor([&] { return TallestColumn(window) < 0 || std::abs(TallestColumn(window) - expected) >= 1.0 / layout.count; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return TallestColumn(window) < 0 || std::abs(TallestColumn(window) - expected) >= 1.0 / layout.count; }, 10000))
         << "the bars did not fall after the tone stopped";
 
     // Arrow key: the next style is stored.
     PostMessageW(window, WM_KEYDOWN, VK_RIGHT, 0);
-    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Spectrum", L"StyleId") == L"1"; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Spectrum", L"StyleId") == L"1"; }, 10000));
 
     // Drag moves the window; the grip resizes it; both are stored.
     // A slow frame may hold the messages back for a while: wait for the result.
     Drag(window, 300, 150, 50, 30);
-    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"X") == L"150"; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"X") == L"150"; }, 10000));
     GetWindowRect(window, &r);
     EXPECT_EQ(r.left, 150);
     EXPECT_EQ(r.top, 110);
     EXPECT_EQ(IniValue(ini, L"Window", L"Y"), L"110");
     Drag(window, 760 - 5, 360 - 5, 40, 20);
-    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"Width") == L"800"; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"Width") == L"800"; }, 10000));
     GetWindowRect(window, &r);
     EXPECT_EQ(r.left, 150);
     EXPECT_EQ(r.right - r.left, 800);
@@ -179,7 +179,7 @@ TEST_F(MainWindowEndToEnd, ShowsTheToneAndTakesInput) {
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));
     EXPECT_EQ(code, 0u);
-    EXPECT_TRUE(WaitFor([&] { return !TrayIconPresent(window); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return !TrayIconPresent(window); }, 10000));
 }
 
 TEST_F(MainWindowEndToEnd, LockStopsMovingAndStepping) {

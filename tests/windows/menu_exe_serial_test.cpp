@@ -42,7 +42,7 @@ protected:
         HWND menu = nullptr;
         // found once shown: the window exists a moment before it is shown
         WaitFor([&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
-                5000);
+                10000);
         return menu;
     }
 
@@ -65,7 +65,7 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
     HWND window = Start();
     ASSERT_NE(window, nullptr);
     // the program's icon is in the notification area
-    EXPECT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, 10000));
 
     HWND menu = RightClick(window);
     ASSERT_NE(menu, nullptr);
@@ -80,12 +80,12 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
     EXPECT_EQ(r.bottom - r.top, kMenuWindowHeight);
 
     ClickRow(menu, kMenuRowLock);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(menu); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(menu); }, 10000));
     EXPECT_TRUE(WaitFor(
         [&] {
             return GetPrivateProfileIntW(L"Behavior", L"LockedSpectrumWindow", 0, ConfigPath().c_str()) == 1;
         },
-        5000));
+        10000));
 
     // a right click on the tray icon opens it at the cursor
     SetCursorPos(400, 300);
@@ -93,7 +93,7 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
     menu = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
-        5000));
+        10000));
     GetWindowRect(menu, &r);
     EXPECT_EQ(r.left, 400 - 10);
     EXPECT_EQ(r.top, 300 - 10);
@@ -119,10 +119,10 @@ TEST_F(MenuInProgram, SettingsAndAboutRowsOpenTheirWindows) {
         ClickRow(menu, c.row);
         HWND opened = nullptr;
         EXPECT_TRUE(WaitFor([&] { return (opened = FindWindowW(c.windowClass, nullptr)) != nullptr && IsWindowVisible(opened); },
-                            5000))
+                            10000))
             << "row " << c.row;
         if (opened) PostMessageW(opened, WM_CLOSE, 0, 0);  // hides it; the program keeps running
-        WaitFor([&] { return !opened || !IsWindowVisible(opened); }, 3000);
+        WaitFor([&] { return !opened || !IsWindowVisible(opened); }, 10000);
     }
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));

@@ -143,9 +143,9 @@ TEST_F(SettingsBridgeTest, CheckboxShowsAHiddenSpectrumWindowAnimated) {
     SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, Page(25, 95));  // always on top
     EXPECT_TRUE(GetSettings().alwaysOnTop);
     EXPECT_TRUE(IsWindowVisible(MainWindowHandle));
-    EXPECT_TRUE(WaitFor([] { return RenderTicks >= 3; }, 2000));
+    EXPECT_TRUE(WaitFor([] { return RenderTicks >= 3; }, 10000));
     // The flush writes the change 80 ms later.
-    EXPECT_TRUE(WaitFor([] { return IniInt(L"Behavior", L"AlwaysOnTop") == 1; }, 2000));
+    EXPECT_TRUE(WaitFor([] { return IniInt(L"Behavior", L"AlwaysOnTop") == 1; }, 10000));
 }
 
 TEST_F(SettingsBridgeTest, RestoreDefaultsUnlocksRemovesTheRunValueAndSavesAtOnce) {

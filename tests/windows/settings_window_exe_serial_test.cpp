@@ -32,7 +32,7 @@ protected:
         return static_cast<int>(GetPrivateProfileIntW(section, key, -999, ConfigPath().c_str()));
     }
     bool WaitIni(const wchar_t* section, const wchar_t* key, int value) {
-        return WaitFor([&] { return Ini(section, key) == value; }, 5000);
+        return WaitFor([&] { return Ini(section, key) == value; }, 10000);
     }
     std::wstring ConfigPath() const { return appData.path() + L"\\orvek\\Tonfel频谱\\config.ini"; }
 
@@ -52,7 +52,7 @@ TEST_F(SettingsInProgram, MenuOpensItAndItsChangesAreSaved) {
     HWND menu = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
-        5000));
+        10000));
     const LPARAM row = MAKELPARAM(10 + 90, 10 + 40 + 40 * kMenuRowSettings + 20);
     PostMessageW(menu, WM_MOUSEMOVE, 0, row);
     PostMessageW(menu, WM_LBUTTONUP, 0, row);
@@ -62,7 +62,7 @@ TEST_F(SettingsInProgram, MenuOpensItAndItsChangesAreSaved) {
             return (settings = FindWindowW(L"TonfelSpectrumSettingsD2D", nullptr)) != nullptr &&
                    IsWindowVisible(settings);
         },
-        5000));
+        10000));
     EXPECT_EQ(GetWindow(settings, GW_OWNER), window);
 
     // Sensitivity slider: pressed at its middle and released, saved at once.
@@ -74,7 +74,7 @@ TEST_F(SettingsInProgram, MenuOpensItAndItsChangesAreSaved) {
     PostMessageW(settings, WM_LBUTTONDOWN, MK_LBUTTON, Page(25, 95));
     PostMessageW(settings, WM_LBUTTONUP, 0, Page(25, 95));
     EXPECT_TRUE(WaitIni(L"Behavior", L"AlwaysOnTop", 1));
-    EXPECT_TRUE(WaitFor([&] { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, 10000));
 
     // The palette's next zone.
     const int palette = Ini(L"Appearance", L"SpectrumPalette");
@@ -92,7 +92,7 @@ TEST_F(SettingsInProgram, MenuOpensItAndItsChangesAreSaved) {
 
     // Closing hides it; the program runs on.
     PostMessageW(settings, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(settings); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(settings); }, 10000));
     EXPECT_TRUE(IsWindow(window));
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));

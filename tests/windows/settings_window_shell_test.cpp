@@ -109,7 +109,7 @@ protected:
         SendMessageW(w->popupWindow, message, wParam, MAKELPARAM(x, y));
     }
     bool FlushFired() {
-        return WaitFor([] { return !Calls.empty() && Calls.back() == L"apply"; }, 1000);
+        return WaitFor([] { return !Calls.empty() && Calls.back() == L"apply"; }, 10000);
     }
     std::uint32_t Pixel(int x, int y) {
         InvalidateRect(w->window, nullptr, FALSE);

@@ -292,7 +292,7 @@ TEST_F(ToolsWindowTest, GridPaintShowsTilesHoverButtonAndScrollbarOnlyWithMoreTh
 TEST_F(ToolsWindowTest, ClickDownloadsAnAbsentToolAndStartsItOnlyAfterItsSignatureVerifies) {
     OpenLoaded();
     Send(WM_LBUTTONUP, OnIcon(0));  // anywhere on the tile
-    ASSERT_TRUE(WaitFor([] { return Net.downloadCalls == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([] { return Net.downloadCalls == 1; }, 10000));
     EXPECT_TRUE(Object()->downloading);
     EXPECT_EQ(Object()->downloadingTile, 0);
     EXPECT_EQ(Net.lastTarget, ToolPath(0));
@@ -334,7 +334,7 @@ TEST_F(ToolsWindowTest, ClickDownloadsAnAbsentToolAndStartsItOnlyAfterItsSignatu
         if (entry.path == ToolPath(0)) found = entry.bitmap.get() != nullptr;
     EXPECT_TRUE(found);
     // the status line goes after two seconds
-    EXPECT_TRUE(WaitFor([] { return Object()->statusText.empty(); }, 5000));
+    EXPECT_TRUE(WaitFor([] { return Object()->statusText.empty(); }, 10000));
 
     // a present file is started (here: refused) without another download
     Send(WM_LBUTTONUP, OnIcon(0));

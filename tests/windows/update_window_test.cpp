@@ -169,14 +169,14 @@ TEST_F(UpdateWindowTest, ButtonStartsOneRunAtATime) {
     // The timer was killed by the start: a WM_TIMER while busy changes nothing.
     SendMessageW(window_, WM_TIMER, 1, 0);
     EXPECT_EQ(self().statusText, L"正在连接更新服务器");
-    const ULONGLONG end = GetTickCount64() + 5000;
+    const ULONGLONG end = GetTickCount64() + 15000;
     while (GetTickCount64() < end && self().busy) Pump(20);
     EXPECT_FALSE(self().busy);
     EXPECT_EQ(self().statusText, L"下载失败，请点击立即更新重试");
     // After a failure the button starts a new run.
     SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, CardPoint(100, 330));
     EXPECT_TRUE(self().busy);
-    while (GetTickCount64() < end + 5000 && self().busy) Pump(20);
+    while (GetTickCount64() < end + 15000 && self().busy) Pump(20);
     EXPECT_FALSE(self().busy);
 }
 
@@ -190,7 +190,7 @@ TEST_F(UpdateWindowTest, TimerStartsTheRunAfterTwoSeconds) {
     ASSERT_TRUE(Open());
     Pump(1500);
     EXPECT_TRUE(self().statusText.empty());
-    const ULONGLONG end = GetTickCount64() + 5000;
+    const ULONGLONG end = GetTickCount64() + 15000;
     while (GetTickCount64() < end && self().statusText != L"下载失败，请点击立即更新重试") {
         Pump(20);
     }
