@@ -19,10 +19,11 @@ struct SpectrumFrame : SpectrumFrameData {
     ComPtr<ID2D1SolidColorBrush> defaultBrush;
 };
 
-// Replaces frame.frameBrush by a new solid brush of that colour; when the
-// brush cannot be made the previous one stays (null only before the first).
-void SetBrushColor(SpectrumFrame& frame, const ColorF& color);
-void SetBrushColor(SpectrumFrame& frame, const D2D1_COLOR_F& color);
+// Replaces frame.frameBrush by a new solid brush of that colour and returns
+// true; when the brush cannot be made the previous one stays (null only
+// before the first) and it returns false, so nothing is drawn in that colour.
+bool SetBrushColor(SpectrumFrame& frame, const ColorF& color);
+bool SetBrushColor(SpectrumFrame& frame, const D2D1_COLOR_F& color);
 
 // Fills rect with a vertical two-stop gradient: BarColor(x, level) at the top,
 // BarColor(x, 0) at the bottom (gamma 2.2, clamp). Brush and stops live for

@@ -37,18 +37,15 @@ void DrawOverlays(SpectrumFrame& f) {
     const float h = static_cast<float>(f.height);
     if (MouseInside && !GetSettings().lockedSpectrumWindow) {
         const ArrowOverlay arrows = ArrowChevrons(w, h, HoveredArrow == 1 || HoveredArrow == 2);
-        SetBrushColor(f, arrows.color);
-        if (f.frameBrush)
+        if (SetBrushColor(f, arrows.color))
             for (const OverlayLine& line : arrows.lines) DrawLine(f, line, arrows.strokeWidth);
         const GripOverlay grip = ResizeGrip(w, h);
-        SetBrushColor(f, grip.color);
-        if (f.frameBrush)
+        if (SetBrushColor(f, grip.color))
             for (const OverlayLine& line : grip.lines) DrawLine(f, line, grip.strokeWidth);
     }
     if (StyleBannerVisible(GetTickCount64(), StyleBannerDeadline) && BannerTextFormat) {
         const std::wstring text = StyleBannerText(f.styleIndex);
-        SetBrushColor(f, StyleBannerColor());
-        if (f.frameBrush)
+        if (SetBrushColor(f, StyleBannerColor()))
             f.renderTarget->DrawText(text.c_str(), static_cast<UINT32>(std::wcslen(text.c_str())),
                                      BannerTextFormat.get(), ToD2D(StyleBannerBox(w)), f.frameBrush.get(),
                                      D2D1_DRAW_TEXT_OPTIONS_NONE, DWRITE_MEASURING_MODE_NATURAL);
@@ -57,12 +54,14 @@ void DrawOverlays(SpectrumFrame& f) {
 
 }  // namespace
 
-void SetBrushColor(SpectrumFrame& frame, const D2D1_COLOR_F& color) {
+bool SetBrushColor(SpectrumFrame& frame, const D2D1_COLOR_F& color) {
     ComPtr<ID2D1SolidColorBrush> brush;
-    if (SUCCEEDED(frame.renderTarget->CreateSolidColorBrush(color, brush.put()))) frame.frameBrush = std::move(brush);
+    if (FAILED(frame.renderTarget->CreateSolidColorBrush(color, brush.put())) || !brush) return false;
+    frame.frameBrush = std::move(brush);
+    return true;
 }
 
-void SetBrushColor(SpectrumFrame& frame, const ColorF& color) { SetBrushColor(frame, ToD2D(color)); }
+bool SetBrushColor(SpectrumFrame& frame, const ColorF& color) { return SetBrushColor(frame, ToD2D(color)); }
 
 void FillBarGradient(SpectrumFrame& frame, const D2D1_RECT_F& rect, float x, float level, float alpha) {
     const BarGradient colors = BarGradientColors(x, level, alpha);
@@ -137,8 +136,7 @@ void RenderSpectrumWith(HDC memoryDc, int width, int height, float time, StyleRo
 
     const BackgroundFill background = BackgroundFor(settings.opacity, settings.lockedSpectrumWindow, BackgroundColor);
     if (background.draw) {
-        SetBrushColor(frame, background.color);
-        if (frame.frameBrush)
+        if (SetBrushColor(frame, background.color))
             target->FillRectangle(D2D1_RECT_F{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)},
                                   frame.frameBrush.get());
     }

@@ -57,8 +57,8 @@ void FillWithStripes(SpectrumFrame& frame, ID2D1Geometry* area, const AreaFill& 
                                              D2D1_DEFAULT_FLATTENING_TOLERANCE, sink.get())))
             continue;
         sink->Close();
-        SetBrushColor(frame, fill.stripeColors[static_cast<std::size_t>(i)]);
-        if (frame.frameBrush) frame.renderTarget->FillGeometry(stripe.get(), frame.frameBrush.get(), nullptr);
+        if (SetBrushColor(frame, fill.stripeColors[static_cast<std::size_t>(i)]))
+            frame.renderTarget->FillGeometry(stripe.get(), frame.frameBrush.get(), nullptr);
     }
 }
 
@@ -70,6 +70,7 @@ void DrawAreaScene(SpectrumFrame& frame, const AreaScene& scene) {
     geometries.reserve(scene.figures.size());
     for (const PathFigure& figure : scene.figures) geometries.push_back(BuildFigure(figure));
 
+    bool brushOk = false;  // the frame brush holds the colour of the last layer that set one
     for (const AreaLayer& layer : scene.layers) {
         if (layer.kind == AreaLayer::kFill) {
             ID2D1PathGeometry* area = geometries[layer.figure].get();
@@ -79,9 +80,11 @@ void DrawAreaScene(SpectrumFrame& frame, const AreaScene& scene) {
             else FillWithGradient(frame, area, fill);
             continue;
         }
+        // The colour is taken even when the stroke's geometry is missing: later
+        // layers that keep the brush still draw in it.
+        if (layer.setColor) brushOk = SetBrushColor(frame, layer.color);
+        if (!brushOk) continue;
         if (layer.kind == AreaLayer::kStroke && !geometries[layer.figure]) continue;
-        if (layer.setColor) SetBrushColor(frame, layer.color);
-        if (!frame.frameBrush) continue;
         switch (layer.kind) {
             case AreaLayer::kStroke:
                 target->DrawGeometry(geometries[layer.figure].get(), frame.frameBrush.get(), layer.width, nullptr);

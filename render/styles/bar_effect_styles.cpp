@@ -51,10 +51,9 @@ void FillRadial(SpectrumFrame &frame, const BarShape &s) {
 }
 
 void DrawSolid(SpectrumFrame &frame, const BarShape &s) {
-  SetBrushColor(frame, s.color);
-  ID2D1SolidColorBrush *brush = frame.frameBrush.get();
-  if (!brush)
+  if (!SetBrushColor(frame, s.color))
     return;
+  ID2D1SolidColorBrush *brush = frame.frameBrush.get();
   ID2D1DCRenderTarget *target = frame.renderTarget;
   switch (s.kind) {
   case BarShapeKind::FillRect:

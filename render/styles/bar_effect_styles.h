@@ -11,5 +11,5 @@ void RegisterBarEffectStyles(StyleTable &table);
 
 // Draws a shape list in order: solid shapes through SetBrushColor and the
 // frame brush, gradient shapes with a stop collection and brush made for that
-// shape alone. A gradient that cannot be made leaves its shape out.
+// shape alone. A gradient or colour whose brush cannot be made leaves its shape out.
 void DrawBarShapes(SpectrumFrame &frame, const std::vector<BarShape> &shapes);

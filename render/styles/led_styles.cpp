@@ -12,8 +12,7 @@ void DrawLedShapes(SpectrumFrame& frame, int style) {
     shapes.reserve(1024);
     LayoutLedStyle(style, frame, LedBlocksFromSettings(GetSettings()), shapes);
     for (const LedShape& s : shapes) {
-        SetBrushColor(frame, s.color);
-        if (!frame.frameBrush) return;
+        if (!SetBrushColor(frame, s.color)) continue;
         if (s.line) {
             frame.renderTarget->DrawLine(D2D1_POINT_2F{s.box.left, s.box.top},
                                          D2D1_POINT_2F{s.box.right, s.box.bottom}, frame.frameBrush.get(),

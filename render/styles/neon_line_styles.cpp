@@ -24,14 +24,8 @@ void DrawMeteorTrailStyle(SpectrumFrame& frame) { DrawNeonLineStyle(frame, 26); 
 
 void DrawLineStyleShapes(SpectrumFrame& frame, const std::vector<LineStyleShape>& shapes) {
     for (const LineStyleShape& s : shapes) {
-        if (!s.sameBrush) {
-            // SetBrushColor keeps the old brush when a new one cannot be made:
-            // an unchanged pointer means this colour has no brush, so the
-            // style stops rather than draw in a wrong colour.
-            const ID2D1SolidColorBrush* before = frame.frameBrush.get();
-            SetBrushColor(frame, s.color);
-            if (frame.frameBrush.get() == before) return;
-        }
+        // A colour without a brush stops the style rather than draw in a wrong colour.
+        if (!s.sameBrush && !SetBrushColor(frame, s.color)) return;
         ID2D1SolidColorBrush* brush = frame.frameBrush.get();
         if (!brush) return;
         switch (s.kind) {

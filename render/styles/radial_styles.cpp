@@ -58,12 +58,9 @@ void DrawRingShapes(SpectrumFrame& frame, const RingShapes& shapes) {
             FillCentreDisk(frame, s);
             continue;
         }
-        // One brush per colour change; SetBrushColor keeps the old brush when
-        // it fails, so an unchanged pointer means this colour has no brush.
+        // One brush per colour change; shapes of a colour without a brush are left out.
         if (!haveColor || !SameColor(s.color, current)) {
-            ID2D1SolidColorBrush* before = frame.frameBrush.get();
-            SetBrushColor(frame, s.color);
-            brushOk = frame.frameBrush && frame.frameBrush.get() != before;
+            brushOk = SetBrushColor(frame, s.color);
             current = s.color;
             haveColor = true;
         }
