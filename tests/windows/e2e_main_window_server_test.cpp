@@ -201,4 +201,43 @@ TEST_F(MainWindowEndToEnd, LockStopsMovingAndStepping) {
     EXPECT_EQ(IniValue(ini, L"Spectrum", L"StyleId"), L"5");
 }
 
+TEST_F(MainWindowEndToEnd, LostCaptureEndsTheDragAndARestartedTrayGetsTheIconBack) {
+    HWND window = program.Start(true);
+    ASSERT_NE(window, nullptr);
+    POINT p{300, 150};
+    ClientToScreen(window, &p);
+    SetCursorPos(p.x, p.y);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 150));
+    Sleep(150);
+    SetCursorPos(p.x + 40, p.y + 20);
+    PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(340, 170));
+    RECT r{};
+    ASSERT_TRUE(WaitFor([&] { return GetWindowRect(window, &r) && r.left == 140; }, 10000));
+    // Capture taken away with the button still down (Alt+Tab, a click elsewhere):
+    // the drag ends where it got to, and later moves no longer carry the window.
+    PostMessageW(window, WM_CAPTURECHANGED, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"X") == L"140"; }, 10000));
+    SetCursorPos(p.x + 140, p.y + 80);
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(440, 230));
+    WaitFor([] { return false; }, 500);
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 140);
+    EXPECT_EQ(r.top, 100);
+
+    // The notification area starts again without the icon; its broadcast brings the icon back.
+    ASSERT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, 10000));
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = window;
+    icon.uID = 1;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon));
+    EXPECT_TRUE(WaitFor([&] { return !TrayIconPresent(window); }, 10000));
+    PostMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, 10000));
+
+    DWORD code = 1;
+    ASSERT_TRUE(program.RequestExit(code));
+    EXPECT_EQ(code, 0u);
+}
+
 }  // namespace
