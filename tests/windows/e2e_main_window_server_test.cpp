@@ -240,4 +240,46 @@ TEST_F(MainWindowEndToEnd, LostCaptureEndsTheDragAndARestartedTrayGetsTheIconBac
     EXPECT_EQ(code, 0u);
 }
 
+TEST_F(MainWindowEndToEnd, SideButtonsDoubleClickCloseAndTrayClicks) {
+    HWND window = program.Start(true);
+    ASSERT_NE(window, nullptr);
+    // The side buttons step the style back and forth.
+    PostMessageW(window, WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON2), MAKELPARAM(300, 150));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Spectrum", L"StyleId") == L"1"; }, 10000));
+    PostMessageW(window, WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1), MAKELPARAM(300, 150));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Spectrum", L"StyleId") == L"0"; }, 10000));
+
+    // A double click fills the work area, a second one puts the window back.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT work = monitor.rcWork;
+    RECT r{};
+    PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 150));
+    EXPECT_TRUE(WaitFor([&] { return GetWindowRect(window, &r) && EqualRect(&r, &work); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"Width") == std::to_wstring(work.right - work.left); },
+                        10000));
+    PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 150));
+    const RECT before{100, 80, 860, 440};
+    EXPECT_TRUE(WaitFor([&] { return GetWindowRect(window, &r) && EqualRect(&r, &before); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"Width") == L"760"; }, 10000));
+
+    // Closing hides the window; the program keeps running in the tray.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(window); }, 10000));
+    EXPECT_EQ(WaitForSingleObject(program.process().hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    // A left click on the tray icon shows it again; a double click leaves it shown.
+    PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }, 10000));
+    PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
+    PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONDBLCLK);
+    PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
+    WaitFor([] { return false; }, 500);
+    EXPECT_TRUE(IsWindowVisible(window));
+
+    DWORD code = 1;
+    ASSERT_TRUE(program.RequestExit(code));
+    EXPECT_EQ(code, 0u);
+}
+
 }  // namespace
