@@ -76,4 +76,18 @@ TEST_F(ProgramStartup, OpensAtTheSavedPlaceOrCentred) {
     EXPECT_EQ(r.top, work.top + (work.bottom - work.top - 180) / 2);
 }
 
+// No server answers this run: the failure box shows, and an exit requested
+// while it is open ends the program at once, box and all.
+TEST_F(ProgramStartup, ExitWhileTheCloudFailureBoxIsOpenEndsCleanly) {
+    HWND window = StartFirst();
+    ASSERT_NE(window, nullptr);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindWindowW(L"#32770", L"云端更新检查")) != nullptr && IsWindowVisible(box); },
+                        20000));
+    DWORD code = 1;
+    ASSERT_TRUE(first.RequestExit(code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(IsWindow(box));
+}
+
 }  // namespace
