@@ -362,7 +362,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_CAPTURECHANGED:
             // Capture taken away (a click elsewhere, Alt+Tab): the drag is over.
-            EndPointerAction(false);
+            if (reinterpret_cast<HWND>(lParam) != window) EndPointerAction(false);
             return 0;
         case WM_LBUTTONDBLCLK:
             return OnLButtonDblClk(window, x, y);

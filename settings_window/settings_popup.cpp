@@ -375,6 +375,24 @@ LRESULT SettingsWindow::HandlePopupMessage(HWND popup, UINT message, WPARAM wPar
     const int x = GET_X_LPARAM(lParam);
     const int y = GET_Y_LPARAM(lParam);
     if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    if (message == WM_CAPTURECHANGED) {
+        // Capture taken away mid-drag: a block slider keeps its value and is
+        // saved as on release; a scroll thumb stays where it got to.
+        if (reinterpret_cast<HWND>(lParam) == popup) return 0;
+        if (blockDragSlider >= 0) {
+            blockDragSlider = -1;
+            ScheduleFlush(window);
+        }
+        bool dragged = false;
+        for (ListKind k :
+             {ListKind::kDevice, ListKind::kCategory, ListKind::kStyle, ListKind::kPalette, ListKind::kColorMode}) {
+            bool& drag = *RefOf(*this, k).drag;
+            dragged = dragged || drag;
+            drag = false;
+        }
+        if (dragged) RenderPopup();
+        return 0;
+    }
     if (blockPanelOpen) {
         switch (message) {
             case WM_MOUSEMOVE:

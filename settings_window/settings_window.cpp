@@ -400,12 +400,19 @@ void HoverPass(SettingsWindow& w, float px, float py) {
     SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
 }
 
-void ReleaseStop(SettingsWindow& w) {
+// Ends a stop drag; a click on a handle that did not move opens the picker
+// (after the capture is given back, so the dialog can take it).
+void ReleaseStop(SettingsWindow& w, bool released) {
     GradientStops& stops = w.settings->spectrumGradient;
-    if (w.draggedStop >= static_cast<int>(stops.size()) || w.stopMoved) {
+    const int index = w.draggedStop;
+    const bool moved = w.stopMoved;
+    w.draggedStop = -1;
+    w.stopMoved = false;
+    if (released) ReleaseCapture();
+    if (index >= static_cast<int>(stops.size()) || moved) {
         w.ScheduleFlush(w.window);
-    } else {
-        const size_t i = static_cast<size_t>(w.draggedStop);
+    } else if (released) {
+        const size_t i = static_cast<size_t>(index);
         COLORREF chosen = 0;
         if (SettingsColorPicker && SettingsColorPicker(w.window, stops[i].color, chosen)) {
             // The dialog is modal: the gradient may not have changed under it, but check.
@@ -414,16 +421,13 @@ void ReleaseStop(SettingsWindow& w) {
             w.ScheduleFlush(w.window);
         }
     }
-    w.draggedStop = -1;
-    w.stopMoved = false;
-    ReleaseCapture();
     InvalidateRect(w.window, nullptr, FALSE);
 }
 
-void ReleaseSlider(SettingsWindow& w) {
+void ReleaseSlider(SettingsWindow& w, bool released) {
     const bool wasOpacity = w.activeSlider == kSliderOpacity;
     w.activeSlider = kSliderNone;
-    ReleaseCapture();
+    if (released) ReleaseCapture();
     if (wasOpacity && w.callbacks.applyTopmost) w.callbacks.applyTopmost();
     w.FlushChanges(false);
 }
@@ -496,14 +500,21 @@ LRESULT SettingsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
         }
         case WM_LBUTTONUP:
             if (draggedStop >= 0) {
-                ReleaseStop(*this);
+                ReleaseStop(*this, true);
                 return 0;
             }
             if (activeSlider != kSliderNone) {
-                ReleaseSlider(*this);
+                ReleaseSlider(*this, true);
                 return 0;
             }
             break;
+        case WM_CAPTURECHANGED:
+            // Capture taken away mid-drag (Alt+Tab, a click elsewhere): the drag
+            // ends where it got to, as a release would, but opens no picker.
+            if (reinterpret_cast<HWND>(lParam) == hwnd) return 0;
+            if (draggedStop >= 0) ReleaseStop(*this, false);
+            else if (activeSlider != kSliderNone) ReleaseSlider(*this, false);
+            return 0;
         case WM_RBUTTONDOWN:
             if (EraseStopAt(settings->spectrumGradient, px, py)) {
                 settings->spectrumPalette = kCustomPaletteId;

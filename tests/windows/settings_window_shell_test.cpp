@@ -276,6 +276,72 @@ TEST_F(SettingsWindowTest, SlidersPressDragReleaseWithCapture) {
     EXPECT_EQ(Calls, (std::vector<std::wstring>{L"topmost", L"save"}));
 }
 
+// Capture taken away mid-drag (Alt+Tab, a click elsewhere; here ReleaseCapture
+// with the button still down) ends every kind of drag where it got to: later
+// moves without the button change nothing.
+TEST_F(SettingsWindowTest, LostCaptureEndsSliderStopBlockAndThumbDrags) {
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(254, 395));
+    SendMessageW(w->window, WM_MOUSEMOVE, MK_LBUTTON, Page(900, 0));
+    ASSERT_EQ(settings.sensitivity, 200);
+    Calls.clear();
+    ASSERT_EQ(GetCapture(), w->window);
+    ReleaseCapture();
+    EXPECT_EQ(w->activeSlider, kSliderNone);
+    EXPECT_EQ(Calls, (std::vector<std::wstring>{L"save"}));
+    SendMessageW(w->window, WM_MOUSEMOVE, 0, Page(-300, 600));
+    EXPECT_EQ(settings.sensitivity, 200);
+
+    // A stop: a handle that did not move opens no picker; a moved one is saved.
+    settings.spectrumGradient = {{0.0f, 0x0000FF}, {1.0f, 0xFF0000}};
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(430, 330));
+    ASSERT_EQ(w->draggedStop, 1);
+    ASSERT_EQ(GetCapture(), w->window);
+    ReleaseCapture();
+    EXPECT_EQ(w->draggedStop, -1);
+    EXPECT_EQ(PickerCalls, 0);
+    settings.spectrumGradient = {{0.0f, 0x0000FF}, {0.5f, 0x00FF00}, {1.0f, 0xFF0000}};
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(225, 330));
+    ASSERT_EQ(w->draggedStop, 1);
+    SendMessageW(w->window, WM_MOUSEMOVE, MK_LBUTTON, Page(150, 330));
+    const float moved = settings.spectrumGradient[1].position;
+    ASSERT_LT(moved, 0.5f);
+    Calls.clear();
+    ASSERT_EQ(GetCapture(), w->window);
+    ReleaseCapture();
+    EXPECT_EQ(w->draggedStop, -1);
+    SendMessageW(w->window, WM_MOUSEMOVE, 0, Page(300, 330));
+    EXPECT_EQ(settings.spectrumGradient[1].position, moved);
+    EXPECT_TRUE(FlushFired());
+    EXPECT_EQ(PickerCalls, 0);
+
+    // A block slider of the panel.
+    Click(160, 200);
+    ASSERT_TRUE(w->blockPanelOpen);
+    Popup(WM_LBUTTONDOWN, 164, 43 + 62 + 5);
+    ASSERT_EQ(settings.barBlockHeight, 2);
+    Calls.clear();
+    ASSERT_EQ(GetCapture(), w->popupWindow);
+    ReleaseCapture();
+    EXPECT_EQ(w->blockDragSlider, -1);
+    Popup(WM_MOUSEMOVE, 600, 0);
+    EXPECT_EQ(settings.barBlockHeight, 2);
+    EXPECT_TRUE(FlushFired());
+    Popup(WM_LBUTTONDOWN, 10, 10);  // closes the panel
+
+    // A list's scroll thumb.
+    Click(60, 250);
+    ASSERT_TRUE(w->paletteListOpen);
+    Popup(WM_MOUSEWHEEL, 10, 10, MAKEWPARAM(0, static_cast<WORD>(-120)));
+    ASSERT_EQ(w->paletteFirstRow, 3);
+    Popup(WM_LBUTTONDOWN, 190, 200);
+    ASSERT_TRUE(w->paletteScrollDrag);
+    ASSERT_EQ(GetCapture(), w->popupWindow);
+    ReleaseCapture();
+    EXPECT_FALSE(w->paletteScrollDrag);
+    Popup(WM_MOUSEMOVE, 190, 900);
+    EXPECT_EQ(w->paletteFirstRow, 3);
+}
+
 TEST_F(SettingsWindowTest, ComboArrowsStepAndDoubleClickStepsOnce) {
     settings.ApplyPalette(13);
     SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(425, 250));  // colour mode next... style 0
