@@ -49,6 +49,25 @@ TEST(AppStrings, VersionBlockSaysThreePointTwo) {
     EXPECT_STREQ(text, L"Tonfel频谱");
 }
 
+TEST(AppStrings, IconLoadsAtTheSmallAndTheBigSizes) {
+    static_assert(IDI_APP_ICON == 101, "the icon id others rely on");
+    const HINSTANCE self = GetModuleHandleW(nullptr);
+    for (int size : {16, 32, 48, 256}) {
+        HICON icon = static_cast<HICON>(
+            LoadImageW(self, MAKEINTRESOURCEW(IDI_APP_ICON), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+        ASSERT_NE(icon, nullptr) << size;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info)) << size;
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, size);
+        EXPECT_EQ(bitmap.bmHeight, size);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+}
+
 TEST(TextConvert, RoundTrips) {
     const std::wstring text = L"Tonfel频谱 ✓";
     const std::string utf8 = WideToUtf8(text);
