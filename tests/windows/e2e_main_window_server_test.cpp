@@ -2,7 +2,8 @@
 // recording endpoint that carries the null sink while this test plays a 1 kHz
 // tone into it: the window shows where it was saved with its tray icon, the
 // spectrum shows the tone, keys, drags and resizes reach config.ini, the lock
-// stops them, and the exit request ends the program cleanly.
+// stops them, lost capture and a restarted notification area are handled, the
+// tray and the menu's tools row work, and the exit request ends the program cleanly.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,7 +13,9 @@
 
 #include "audio/capture.h"
 #include "core/window_messages.h"
+#include "app/menu_layout.h"
 #include "render/spectrum_levels.h"
+#include "support/cloud_server_support.h"
 #include "support/program_under_test.h"
 #include "support/tone_renderer.h"
 
@@ -277,6 +280,32 @@ TEST_F(MainWindowEndToEnd, SideButtonsDoubleClickCloseAndTrayClicks) {
     WaitFor([] { return false; }, 500);
     EXPECT_TRUE(IsWindowVisible(window));
 
+    DWORD code = 1;
+    ASSERT_TRUE(program.RequestExit(code));
+    EXPECT_EQ(code, 0u);
+}
+
+// When the cloud answer offers the catalogue, the menu's tools row opens the
+// peripheral tools window of the real program.
+TEST_F(MainWindowEndToEnd, ToolsRowOpensThePeripheralToolsWindow) {
+    ASSERT_FALSE(ControlRequest(L"test", L"GET", L"/_control/scenario?name=tools-on").empty());
+    HWND window = program.Start(true);
+    ASSERT_NE(window, nullptr);
+    RECT r{};
+    GetWindowRect(window, &r);
+    SetCursorPos(r.left + 200, r.top + 100);
+    PostMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(r.left + 200, r.top + 100));
+    HWND menu = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
+                        10000));
+    const LPARAM row = MAKELPARAM(10 + 90, 10 + kMenuHeaderHeight + kMenuRowHeight * kMenuRowTools + 20);
+    PostMessageW(menu, WM_MOUSEMOVE, 0, row);
+    PostMessageW(menu, WM_LBUTTONUP, 0, row);
+    HWND tools = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+        return (tools = FindWindowW(L"TonfelSpectrumPeripheralTools", nullptr)) != nullptr && IsWindowVisible(tools);
+    }, 10000));
+    ControlRequest(L"test", L"GET", L"/_control/scenario?name=no-update");
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));
     EXPECT_EQ(code, 0u);
