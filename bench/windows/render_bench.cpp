@@ -39,6 +39,15 @@ double Now() {
     return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+// Frames per timing round: up to 100, fewer for a slow style so that a round
+// takes about a second (at least 5), judged from one frame.
+int FramesPerRound(HDC dc, StyleRoutine routine) {
+    const double start = Now();
+    RenderSpectrumWith(dc, kW, kH, 1.0f, routine);
+    const double ms = (Now() - start) * 1000.0;
+    return std::clamp(static_cast<int>(1000.0 / std::max(ms, 0.01)), 5, 100);
+}
+
 // Milliseconds per frame, the best of a few rounds to keep out Wine's hiccups.
 double TimeFrames(HDC dc, StyleRoutine routine, int frames) {
     double best = 1e9;
@@ -138,9 +147,10 @@ int main(int argc, char** argv) {
     const int frames = 100;
     const double background = TimeFrames(dc, nullptr, frames);
 
-    std::printf("RenderSpectrum at %d x %d, ms per frame (best of 3 x %d frames)\n\n", kW, kH, frames);
-    std::printf("%-6s %-28s %10s %10s\n", "style", "name", "ms/frame", "x bg");
-    std::printf("%-6s %-28s %10.3f %10.2f\n", "-", "background only", background, 1.0);
+    std::printf("RenderSpectrum at %d x %d, ms per frame (best of 3 rounds of up to %d frames)\n\n", kW, kH,
+                frames);
+    std::printf("%-6s %-28s %10s %10s %7s\n", "style", "name", "ms/frame", "x bg", "frames");
+    std::printf("%-6s %-28s %10.3f %10.2f %7d\n", "-", "background only", background, 1.0, frames);
     int worst = -1;
     double worstRatio = 0.0;
     for (int style = 0; style < kStyleCount; ++style) {
@@ -148,13 +158,14 @@ int main(int argc, char** argv) {
         if (!routine) continue;
         GetSettings().styleId = style;
         GetSettings().ApplyStyleDefaultPalette(style);
-        for (int i = 0; i < 5; ++i) RenderSpectrumWith(dc, kW, kH, 0.0f, routine);
-        const double ms = TimeFrames(dc, routine, frames);
+        RenderSpectrumWith(dc, kW, kH, 0.0f, routine);
+        const int styleFrames = FramesPerRound(dc, routine);
+        const double ms = TimeFrames(dc, routine, styleFrames);
         const double ratio = ms / background;
         if (ratio > worstRatio) worstRatio = ratio, worst = style;
         const std::string name = Utf8(StyleName(style));
-        std::printf("%-6d %s%*s %10.3f %10.2f%s\n", style, name.c_str(),
-                    std::max(0, 28 - static_cast<int>(StyleName(style).size()) * 2), "", ms, ratio,
+        std::printf("%-6d %s%*s %10.3f %10.2f %7d%s\n", style, name.c_str(),
+                    std::max(0, 28 - static_cast<int>(StyleName(style).size()) * 2), "", ms, ratio, styleFrames,
                     ratio > 3.0 ? "  > 3x" : "");
     }
     if (worst >= 0) std::printf("\ncostliest: style %d at %.2f x the background-only frame\n", worst, worstRatio);
