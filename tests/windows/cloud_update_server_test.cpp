@@ -28,6 +28,7 @@ namespace {
 
 using testing_support::ReadFileBytes;
 using testing_support::ServerPort;
+using testing_support::WaitFor;
 using testing_support::WriteFileBytes;
 
 const bool StartedAsNewProgram = [] {
@@ -54,15 +55,6 @@ size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
-}
-
-bool WaitFor(const std::function<bool()>& done, DWORD ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    while (!done()) {
-        if (GetTickCount64() > end) return false;
-        Sleep(50);
-    }
-    return true;
 }
 
 // What the worker posted to its window.

@@ -18,6 +18,7 @@ namespace {
 
 using testing_support::ReadFileBytes;
 using testing_support::RunningUnderWine;
+using testing_support::WaitFor;
 using testing_support::WriteFileBytes;
 
 const bool StartedAsNewProgram = [] {
@@ -45,15 +46,6 @@ DWORD EndedProcessId() {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return pi.dwProcessId;
-}
-
-bool WaitFor(const std::function<bool()>& done, DWORD ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    while (!done()) {
-        if (GetTickCount64() > end) return false;
-        Sleep(50);
-    }
-    return true;
 }
 
 // Starts the script as the update does: no window, the folder as current directory.
