@@ -3,16 +3,29 @@
 // many frames through the real window road while watching the GDI object count
 // and the process memory. Exit code 1 when handles or memory grow.
 //
-//   render_bench [--seconds N]   length of the leak run (default 600: ten minutes)
+//   render_bench [--seconds N] [--no-table]
+//     --seconds N   length of the leak run (default 600: ten minutes)
+//     --no-table    leave out the timing table
+//
+// Memory is sampled at the start of every round of all styles: the private
+// bytes of the process (Windows) and the live bytes of this program's own C++
+// heap. The first rounds fill caches of the graphics stack; what counts is
+// growth in the second half of the run, which a leak keeps up and a warming
+// cache does not. Where the system reports no private bytes (Wine), the
+// working set is shown instead but decides nothing: it also holds what the
+// graphics stack keeps for itself.
 #include <windows.h>
 
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +35,26 @@
 #include "core/app_strings.h"
 #include "core/catalogue.h"
 #include "render/spectrum_renderer.h"
+
+// Live bytes of the C++ heap: every allocation of the renderer and the styles
+// goes through these (the Direct2D objects live in the system's heaps).
+std::atomic<long long> LiveHeapBytes{0};
+
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    LiveHeapBytes += static_cast<long long>(_msize(p));
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    LiveHeapBytes -= static_cast<long long>(_msize(p));
+    std::free(p);
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -70,7 +103,9 @@ struct Usage {
     DWORD gdi = 0;               // GetGuiResources; Wine 8 answers 0
     DWORD user = 0;
     unsigned gdiProbe = 0;       // table slot of a new GDI object: climbs when handles leak
-    double memoryMb = 0.0;       // private bytes, else the working set, else the Linux resident size
+    double memoryMb = 0.0;       // private bytes, else the working set
+    bool privateBytes = false;   // memoryMb holds private bytes
+    double heapKb = 0.0;         // live bytes of the C++ heap
 };
 
 // Wine hands out freed GDI table slots again first, so a fresh object lands
@@ -82,18 +117,6 @@ unsigned GdiProbe() {
     return slot;
 }
 
-// Wine runs the program as a Linux process whose /proc is reachable on Z:.
-double LinuxResidentMb() {
-    FILE* f = _wfopen(L"Z:\\proc\\self\\status", L"r");
-    if (!f) return 0.0;
-    char line[256];
-    double kb = 0.0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
-    std::fclose(f);
-    return kb / 1024.0;
-}
-
 Usage CurrentUsage() {
     Usage u;
     u.gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
@@ -103,11 +126,12 @@ Usage CurrentUsage() {
     pmc.cb = sizeof pmc;
     if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc))
         u.memoryMb = pmc.PrivateUsage / 1048576.0;
+    u.privateBytes = u.memoryMb > 0.0;
     PROCESS_MEMORY_COUNTERS basic{};
     basic.cb = sizeof basic;
-    if (u.memoryMb == 0.0 && GetProcessMemoryInfo(GetCurrentProcess(), &basic, sizeof basic))
+    if (!u.privateBytes && GetProcessMemoryInfo(GetCurrentProcess(), &basic, sizeof basic))
         u.memoryMb = basic.WorkingSetSize / 1048576.0;
-    if (u.memoryMb == 0.0) u.memoryMb = LinuxResidentMb();
+    u.heapKb = static_cast<double>(LiveHeapBytes.load()) / 1024.0;
     return u;
 }
 
@@ -128,8 +152,11 @@ HWND MakeWindow(bool visible) {
 
 int main(int argc, char** argv) {
     double leakSeconds = 600.0;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--seconds") == 0) leakSeconds = std::max(1.0, std::atof(argv[i + 1]));
+    bool table = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) leakSeconds = std::max(1.0, std::atof(argv[++i]));
+        if (std::strcmp(argv[i], "--no-table") == 0) table = false;
+    }
 
     LoadAppStrings(GetModuleHandleW(nullptr));
     LoadFixedSpectrum();
@@ -147,13 +174,15 @@ int main(int argc, char** argv) {
     const int frames = 100;
     const double background = TimeFrames(dc, nullptr, frames);
 
-    std::printf("RenderSpectrum at %d x %d, ms per frame (best of 3 rounds of up to %d frames)\n\n", kW, kH,
-                frames);
-    std::printf("%-6s %-28s %10s %10s %7s\n", "style", "name", "ms/frame", "x bg", "frames");
-    std::printf("%-6s %-28s %10.3f %10.2f %7d\n", "-", "background only", background, 1.0, frames);
+    if (table) {
+        std::printf("RenderSpectrum at %d x %d, ms per frame (best of 3 rounds of up to %d frames)\n\n", kW, kH,
+                    frames);
+        std::printf("%-6s %-28s %10s %10s %7s\n", "style", "name", "ms/frame", "x bg", "frames");
+        std::printf("%-6s %-28s %10.3f %10.2f %7d\n", "-", "background only", background, 1.0, frames);
+    }
     int worst = -1;
     double worstRatio = 0.0;
-    for (int style = 0; style < kStyleCount; ++style) {
+    for (int style = 0; table && style < kStyleCount; ++style) {
         const StyleRoutine routine = StyleRoutineFor(style);
         if (!routine) continue;
         GetSettings().styleId = style;
@@ -182,41 +211,61 @@ int main(int argc, char** argv) {
                 hiddenIdle ? "no frame rendered" : "A FRAME WAS RENDERED");
     DestroyWindow(hidden);
 
-    // Many frames through the window road, styles 0.. and a resize now and then.
+    // Many frames through the window road: every style in turn, two frames
+    // each, the window a little larger on every other round, so that a round
+    // of all styles takes seconds even where drawing is slow (Wine).
     const HWND window = MakeWindow(true);
     MainWindowHandle = window;
     std::vector<int> styles;
     for (int style = 0; style < kStyleCount; ++style)
         if (StyleRoutineFor(style)) styles.push_back(style);
+    const long round = 2 * static_cast<long>(styles.size());
     // Paints until the count is reached or the time is up; returns the frames painted.
+    std::vector<Usage>* samples = nullptr;  // usage at the start of each round of the leak run
     auto paintFrames = [&](long count, long offset, double seconds) {
         const double end = Now() + seconds;
         long i = 0;
         for (; i < count && Now() < end; ++i) {
             const long frame = offset + i;
-            GetSettings().styleId = styles[static_cast<std::size_t>(frame / 50) % styles.size()];
-            if (frame % 500 == 250) SetWindowPos(window, nullptr, 0, 0, kW + 40, kH + 20, SWP_NOMOVE | SWP_NOZORDER);
-            if (frame % 500 == 0) SetWindowPos(window, nullptr, 0, 0, kW, kH, SWP_NOMOVE | SWP_NOZORDER);
+            GetSettings().styleId = styles[static_cast<std::size_t>(frame / 2) % styles.size()];
+            if (frame % round == 0) {
+                if (samples) samples->push_back(CurrentUsage());
+                const bool larger = (frame / round) % 2 == 1;
+                SetWindowPos(window, nullptr, 0, 0, kW + (larger ? 40 : 0), kH + (larger ? 20 : 0),
+                             SWP_NOMOVE | SWP_NOZORDER);
+            }
             PaintSpectrumWindow();
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         }
         return i;
     };
-    paintFrames(500, 0, 1e9);  // settle: every style and both sizes once
+    paintFrames(2 * round, 0, 1e9);  // settle: every style at both sizes
     const Usage before = CurrentUsage();
     const double leakStart = Now();
-    const long leakFrames = std::max(1L, paintFrames(1L << 30, 500, leakSeconds));
+    std::vector<Usage> rounds;
+    samples = &rounds;
+    const long leakFrames = std::max(1L, paintFrames(1L << 30, 2 * round, leakSeconds));
+    samples = nullptr;
     const double elapsed = Now() - leakStart;
     const Usage after = CurrentUsage();
-    std::printf("\n%ld frames in %.1f s (%.3f ms each, UpdateLayeredWindow included)\n", leakFrames, elapsed,
-                elapsed * 1000.0 / leakFrames);
+    std::printf("\n%ld frames (%.1f rounds of all styles) in %.1f s (%.3f ms each, UpdateLayeredWindow included)\n",
+                leakFrames, static_cast<double>(leakFrames) / round, elapsed, elapsed * 1000.0 / leakFrames);
     std::printf("GDI objects  %lu -> %lu\n", static_cast<unsigned long>(before.gdi),
                 static_cast<unsigned long>(after.gdi));
     std::printf("USER objects %lu -> %lu\n", static_cast<unsigned long>(before.user),
                 static_cast<unsigned long>(after.user));
     std::printf("GDI probe slot %u -> %u\n", before.gdiProbe, after.gdiProbe);
-    std::printf("memory %.1f MB -> %.1f MB\n", before.memoryMb, after.memoryMb);
+    // Growth over the second half of the run (the whole run when it is short).
+    const Usage halfway = rounds.size() >= 4 ? rounds[rounds.size() / 2] : before;
+    const char* measure = after.privateBytes ? "private bytes" : "working set (decides nothing)";
+    std::printf("%s %.1f MB -> %.1f MB, second half %+.1f MB; each round:", measure, before.memoryMb,
+                after.memoryMb, after.memoryMb - halfway.memoryMb);
+    for (const Usage& u : rounds) std::printf(" %.0f", u.memoryMb);
+    std::printf("\nC++ heap %.1f KB -> %.1f KB, second half %+.1f KB; each round:", before.heapKb, after.heapKb,
+                after.heapKb - halfway.heapKb);
+    for (const Usage& u : rounds) std::printf(" %.0f", u.heapKb);
+    std::printf("\n");
     if (before.gdi == 0 && after.gdi == 0) std::printf("(GetGuiResources reports 0 here; the probe slot stands in)\n");
 
     MainWindowHandle = nullptr;
@@ -225,12 +274,14 @@ int main(int argc, char** argv) {
     ReleaseDC(nullptr, screen);
 
     const bool gdiGrew = after.gdi > before.gdi || after.gdiProbe > before.gdiProbe + 16;
-    const bool memoryGrew = after.memoryMb > before.memoryMb + 8.0;
+    const bool memoryGrew = (after.privateBytes && after.memoryMb > halfway.memoryMb + 8.0) ||
+                            after.heapKb > halfway.heapKb + 1024.0;
     if (gdiGrew || memoryGrew || !hiddenIdle) {
         std::printf("FAILED:%s%s%s\n", gdiGrew ? " GDI objects grew" : "", memoryGrew ? " memory grew" : "",
                     hiddenIdle ? "" : " hidden window rendered");
         return 1;
     }
-    std::printf("flat: no GDI object or memory growth\n");
+    std::printf(after.privateBytes ? "flat: no GDI object or memory growth\n"
+                                   : "flat: no GDI object or C++ heap growth (private bytes not reported here)\n");
     return 0;
 }
