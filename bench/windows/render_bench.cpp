@@ -220,8 +220,8 @@ int main(int argc, char** argv) {
     for (int style = 0; style < kStyleCount; ++style)
         if (StyleRoutineFor(style)) styles.push_back(style);
     const long round = 2 * static_cast<long>(styles.size());
-    // Paints until the count is reached or the time is up; returns the frames painted.
     std::vector<Usage>* samples = nullptr;  // usage at the start of each round of the leak run
+    // Paints until the count is reached or the time is up; returns the frames painted.
     auto paintFrames = [&](long count, long offset, double seconds) {
         const double end = Now() + seconds;
         long i = 0;

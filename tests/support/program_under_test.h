@@ -5,12 +5,21 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "app/menu_layout.h"
 #include "core/window_messages.h"
 #include "support/win_test_support.h"
 
 namespace testing_support {
 
 inline HWND FindMainWindow() { return FindWindowW(L"TonfelSpectrumWindow", nullptr); }
+
+// Points at a row of the program's popup menu (its panel sits 10 px inside
+// the window, the shadow margin) and clicks it through the menu's messages.
+inline void ClickMenuRow(HWND menu, int row) {
+    const LPARAM point = MAKELPARAM(10 + 90, 10 + kMenuHeaderHeight + kMenuRowHeight * row + 20);
+    PostMessageW(menu, WM_MOUSEMOVE, 0, point);
+    PostMessageW(menu, WM_LBUTTONUP, 0, point);
+}
 
 // Whether the notification area holds the main window's icon (id 1): changing
 // an icon succeeds only while it exists. Wine's stand-alone tray refuses that

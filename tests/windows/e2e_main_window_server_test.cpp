@@ -13,7 +13,6 @@
 
 #include "audio/capture.h"
 #include "core/window_messages.h"
-#include "app/menu_layout.h"
 #include "render/spectrum_levels.h"
 #include "support/cloud_server_support.h"
 #include "support/program_under_test.h"
@@ -298,9 +297,7 @@ TEST_F(MainWindowEndToEnd, ToolsRowOpensThePeripheralToolsWindow) {
     HWND menu = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
                         10000));
-    const LPARAM row = MAKELPARAM(10 + 90, 10 + kMenuHeaderHeight + kMenuRowHeight * kMenuRowTools + 20);
-    PostMessageW(menu, WM_MOUSEMOVE, 0, row);
-    PostMessageW(menu, WM_LBUTTONUP, 0, row);
+    ClickMenuRow(menu, kMenuRowTools);
     HWND tools = nullptr;
     EXPECT_TRUE(WaitFor([&] {
         return (tools = FindWindowW(L"TonfelSpectrumPeripheralTools", nullptr)) != nullptr && IsWindowVisible(tools);

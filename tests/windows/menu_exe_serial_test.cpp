@@ -46,13 +46,6 @@ protected:
         return menu;
     }
 
-    // Points at a row and clicks it through the menu's messages.
-    static void ClickRow(HWND menu, int row) {
-        const LPARAM point = MAKELPARAM(10 + 90, 10 + 40 + 40 * row + 20);
-        PostMessageW(menu, WM_MOUSEMOVE, 0, point);
-        PostMessageW(menu, WM_LBUTTONUP, 0, point);
-    }
-
     std::wstring ConfigPath() const { return appData.path() + L"\\orvek\\Tonfel频谱\\config.ini"; }
 
     CursorRestorer cursor;
@@ -79,7 +72,7 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
     EXPECT_EQ(r.right - r.left, kMenuWindowWidth);
     EXPECT_EQ(r.bottom - r.top, kMenuWindowHeight);
 
-    ClickRow(menu, kMenuRowLock);
+    ClickMenuRow(menu, kMenuRowLock);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(menu); }, 10000));
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -97,7 +90,7 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
     GetWindowRect(menu, &r);
     EXPECT_EQ(r.left, 400 - 10);
     EXPECT_EQ(r.top, 300 - 10);
-    ClickRow(menu, kMenuRowExit);
+    ClickMenuRow(menu, kMenuRowExit);
     DWORD code = 1;
     ASSERT_TRUE(program.WaitForExit(code));
     EXPECT_EQ(code, 0u);
@@ -116,7 +109,7 @@ TEST_F(MenuInProgram, SettingsAndAboutRowsOpenTheirWindows) {
     for (const Case& c : {Case{kMenuRowSettings, L"TonfelSpectrumSettingsD2D"}, Case{kMenuRowAbout, L"TonfelSpectrumAboutWindow"}}) {
         HWND menu = RightClick(window);
         ASSERT_NE(menu, nullptr);
-        ClickRow(menu, c.row);
+        ClickMenuRow(menu, c.row);
         HWND opened = nullptr;
         EXPECT_TRUE(WaitFor([&] { return (opened = FindWindowW(c.windowClass, nullptr)) != nullptr && IsWindowVisible(opened); },
                             10000))

@@ -53,9 +53,7 @@ TEST_F(SettingsInProgram, MenuOpensItAndItsChangesAreSaved) {
     ASSERT_TRUE(WaitFor(
         [&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
         10000));
-    const LPARAM row = MAKELPARAM(10 + 90, 10 + 40 + 40 * kMenuRowSettings + 20);
-    PostMessageW(menu, WM_MOUSEMOVE, 0, row);
-    PostMessageW(menu, WM_LBUTTONUP, 0, row);
+    ClickMenuRow(menu, kMenuRowSettings);
     HWND settings = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
