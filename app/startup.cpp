@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <vector>
+
 #include "app/main_window.h"
 #include "app/window_placement.h"
 #include "core/app_identity.h"
@@ -10,6 +12,20 @@ HWND MainWindowHandle = nullptr;
 HANDLE InstanceMutex = nullptr;
 HICON AppIcon = nullptr;
 HICON AppIconSmall = nullptr;
+
+namespace {
+
+BOOL CALLBACK CollectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        const RECT& w = info.rcWork;
+        reinterpret_cast<std::vector<PlacementRect>*>(param)->push_back({w.left, w.top, w.right, w.bottom});
+    }
+    return TRUE;
+}
+
+}  // namespace
 
 HWND CreateMainWindow(HINSTANCE instance) {
     AppIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP_ICON));
@@ -30,10 +46,12 @@ HWND CreateMainWindow(HINSTANCE instance) {
     const int height = settings.windowHeight;
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const PlacementPoint origin = ChooseWindowOrigin(
-        settings.windowX, settings.windowY, width, height, {work.left, work.top, work.right, work.bottom},
-        GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-        GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    const PlacementRect primary{work.left, work.top, work.right, work.bottom};
+    std::vector<PlacementRect> workAreas;
+    EnumDisplayMonitors(nullptr, nullptr, CollectWorkArea, reinterpret_cast<LPARAM>(&workAreas));
+    if (workAreas.empty()) workAreas.push_back(primary);
+    const PlacementPoint origin =
+        ChooseWindowOrigin(settings.windowX, settings.windowY, width, height, primary, workAreas);
 
     MainWindowHandle = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW, kMainWindowClass, AppName.c_str(),
                                        WS_POPUP | WS_MINIMIZEBOX, origin.x, origin.y, width, height, nullptr, nullptr,

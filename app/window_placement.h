@@ -1,6 +1,8 @@
 // Where the main window opens at start-up. Pure.
 #pragma once
 
+#include <vector>
+
 struct PlacementRect {
     int left, top, right, bottom;
 };
@@ -10,7 +12,9 @@ struct PlacementPoint {
 };
 
 // The saved position when neither coordinate is -1 and a window of the given
-// size at that place would at least partly overlap the virtual screen (x, y,
-// width, height); otherwise centred in the work area, halves truncated.
-PlacementPoint ChooseWindowOrigin(int savedX, int savedY, int width, int height, const PlacementRect& workArea,
-                                  int virtualX, int virtualY, int virtualWidth, int virtualHeight);
+// size at that place would at least partly overlap one of the monitors' work
+// areas; otherwise centred in the primary work area, halves truncated. A
+// place between monitors of unequal size, or on a monitor that is gone, is
+// on none of them.
+PlacementPoint ChooseWindowOrigin(int savedX, int savedY, int width, int height, const PlacementRect& primaryWork,
+                                  const std::vector<PlacementRect>& workAreas);
