@@ -54,7 +54,7 @@ bool Locked() { return GetSettings().lockedSpectrumWindow; }
 bool MenuOpen() { return MenuWindowHandle != nullptr; }
 
 void ShowSpectrumWindow(HWND window) {
-    ShowWindow(window, SW_SHOW);
+    ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
     SetTimer(window, kRenderTimer, kRenderTimerMs, nullptr);
     SetForegroundWindow(window);
     PaintSpectrumWindow();
@@ -113,7 +113,8 @@ LRESULT OnTrayNotify(HWND window, LPARAM lParam) {
             break;
         }
         case TrayAction::Toggle:
-            if (IsWindowVisible(window)) {
+            // A minimised window is visible too, but not on screen: bring it back.
+            if (IsWindowVisible(window) && !IsIconic(window)) {
                 KillTimer(window, kRenderTimer);
                 ShowWindow(window, SW_HIDE);
             } else {

@@ -284,6 +284,43 @@ TEST_F(MainWindowEndToEnd, SideButtonsDoubleClickCloseAndTrayClicks) {
     EXPECT_EQ(code, 0u);
 }
 
+// A tray click hides the shown window and shows it again; on a minimised
+// window (still visible, but not on screen) it brings the window back.
+TEST_F(MainWindowEndToEnd, TrayClicksHideAndShowAndRestoreAMinimisedWindow) {
+    HWND window = program.Start(true);
+    ASSERT_NE(window, nullptr);
+    RECT before{};
+    GetWindowRect(window, &before);
+    PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(window); }, 10000)) << "the tray click did not hide it";
+    PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }, 10000));
+
+    // Minimised from outside, as from the taskbar; the single click and the
+    // double click (release, double click, release) both bring it back.
+    for (const bool doubleClick : {false, true}) {
+        ShowWindowAsync(window, SW_MINIMIZE);
+        ASSERT_TRUE(WaitFor([&] { return IsIconic(window) != FALSE; }, 10000)) << doubleClick;
+        PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
+        if (doubleClick) {
+            PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONDBLCLK);
+            PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
+        }
+        EXPECT_TRUE(WaitFor([&] { return !IsIconic(window) && IsWindowVisible(window); }, 10000))
+            << "still minimised after the tray click" << (doubleClick ? " (double)" : "");
+        WaitFor([] { return false; }, 300);
+        EXPECT_FALSE(IsIconic(window));
+        EXPECT_TRUE(IsWindowVisible(window));
+        RECT r{};
+        GetWindowRect(window, &r);
+        EXPECT_TRUE(EqualRect(&r, &before)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+    }
+
+    DWORD code = 1;
+    ASSERT_TRUE(program.RequestExit(code));
+    EXPECT_EQ(code, 0u);
+}
+
 // When the cloud answer offers the catalogue, the menu's tools row opens the
 // peripheral tools window of the real program.
 TEST_F(MainWindowEndToEnd, ToolsRowOpensThePeripheralToolsWindow) {
