@@ -38,6 +38,7 @@ bool ExitRequested = false;
 bool StartupContinued = false;
 NOTIFYICONDATAW TrayIconData{};
 UpdateWindowOpener OpenUpdateWindow = nullptr;
+int ProgramExitCode = 0;
 
 namespace {
 
@@ -91,7 +92,14 @@ LRESULT OnCloudInitDone(HWND window, LPARAM lParam) {
         GlobalCloudInfo = std::move(result->info);
         if (result->updateAvailable && OpenUpdateWindow) {
             HideAndStopCapture(window);
-            OpenUpdateWindow(GetModuleHandleW(nullptr), GlobalCloudInfo, AppVersion, RequestExit);
+            if (!OpenUpdateWindow(GetModuleHandleW(nullptr), GlobalCloudInfo, AppVersion, RequestExit)) {
+                // Hidden with no update window, the program would hold the
+                // single-instance lock with nothing to show: end it, so the
+                // next start asks again.
+                ProgramExitCode = kExitNoUpdateWindow;
+                ExitRequested = true;
+                DestroyWindow(window);
+            }
             return 0;
         }
         ContinueStartup(window);
@@ -240,7 +248,7 @@ LRESULT OnDestroy(HWND window) {
     }
     if (TrayIconData.hIcon) DestroyIcon(TrayIconData.hIcon);
     TrayIconData.hIcon = nullptr;
-    PostQuitMessage(0);
+    PostQuitMessage(ProgramExitCode);
     return 0;
 }
 

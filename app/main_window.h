@@ -25,11 +25,17 @@ constexpr int kResizeGripSize = 28;
 constexpr int kMinWindowWidth = 360;
 constexpr int kMinWindowHeight = 180;
 
-// Opens the update window for a newer version; set by the code that brings
-// the update window. While it is not set, start-up simply continues.
-using UpdateWindowOpener = void (*)(HINSTANCE instance, const CloudInitInfo& info, const std::wstring& version,
+// Opens the update window for a newer version and says whether it could;
+// set by the code that brings the update window. While it is not set,
+// start-up simply continues.
+using UpdateWindowOpener = bool (*)(HINSTANCE instance, const CloudInitInfo& info, const std::wstring& version,
                                     void (*exitRequest)());
 extern UpdateWindowOpener OpenUpdateWindow;
+
+// The code of the WM_QUIT that WM_DESTROY posts: 0, or kExitNoUpdateWindow
+// when the update window the cloud asked for could not be created.
+extern int ProgramExitCode;
+constexpr int kExitNoUpdateWindow = 2;
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

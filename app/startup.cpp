@@ -1,11 +1,22 @@
+// Start-up: one instance, COM, identity, settings, the hidden main window,
+// the cloud query with its time-out, the message loop, and what goes before
+// COM ends.
 #include "app/startup.h"
+
+#include <objbase.h>
 
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/settings_bridge.h"
 #include "app/window_placement.h"
+#include "audio/capture.h"
+#include "audio/spectrum_analyser.h"
+#include "cloud/cloud_init.h"
 #include "core/app_identity.h"
 #include "core/app_settings.h"
+#include "core/app_strings.h"
+#include "core/settings_file.h"
 #include "resources/resource_ids.h"
 
 HWND MainWindowHandle = nullptr;
@@ -62,4 +73,49 @@ HWND CreateMainWindow(HINSTANCE instance) {
                      reinterpret_cast<LPARAM>(AppIconSmall ? AppIconSmall : AppIcon));
     }
     return MainWindowHandle;
+}
+
+int RunProgram(HINSTANCE instance) {
+    InstanceMutex = CreateMutexW(nullptr, TRUE, kInstanceMutexName);
+    if (!InstanceMutex || GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (InstanceMutex) CloseHandle(InstanceMutex);
+        InstanceMutex = nullptr;
+        return 0;
+    }
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+    LoadAppStrings(instance);
+    LoadSettings();
+    AnalyserSensitivity.store(GetSettings().sensitivity, std::memory_order_relaxed);
+    AnalyserSmoothing.store(GetSettings().smoothing, std::memory_order_relaxed);
+
+    int exitCode = kExitNoMainWindow;
+    // Without its window the program could never show itself or be ended
+    // while it holds the lock: give the lock back at once.
+    if (CreateMainWindow(instance)) {
+        InstallWindowOpeners();
+        ApplyTopmost(false);
+        SetTimer(MainWindowHandle, kCloudInitTimeoutTimer, kCloudInitTimeoutMs, nullptr);
+        StartCloudInit(MainWindowHandle);
+
+        MSG msg{};
+        BOOL got;
+        while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        exitCode = got == 0 ? static_cast<int>(msg.wParam) : ProgramExitCode;
+    }
+
+    // Normally joined at WM_DESTROY; a thread object still joinable at exit would abort the process.
+    CaptureRunning = false;
+    if (CaptureThreadObject.joinable()) CaptureThreadObject.join();
+
+    // The settings window's object holds Direct2D resources: freed while COM still runs.
+    SettingsWindowInstance.reset();
+
+    CoUninitialize();
+    CloseHandle(InstanceMutex);
+    InstanceMutex = nullptr;
+    return exitCode;
 }

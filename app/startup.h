@@ -19,3 +19,10 @@ constexpr UINT kCloudInitTimeoutMs = 12000;
 // Registers the main window class and creates the hidden main window at its
 // saved or centred place. Returns the window, also stored in MainWindowHandle.
 HWND CreateMainWindow(HINSTANCE instance);
+
+// The whole run of the program, from the single-instance mutex to the end of
+// the message loop; wWinMain returns its result. 0 for a normal end and for a
+// second instance; kExitNoMainWindow when the main window could not be made,
+// or the main window's ProgramExitCode.
+constexpr int kExitNoMainWindow = 1;
+int RunProgram(HINSTANCE instance);

@@ -322,8 +322,9 @@ HWND ShowSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, con
     return window;
 }
 
-void OpenSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, const std::wstring& localVersion,
+bool OpenSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, const std::wstring& localVersion,
                               void (*exitRequest)()) {
-    ShowSoftwareUpdateWindow(instance, info, localVersion, exitRequest ? std::function<void()>(exitRequest)
-                                                                       : std::function<void()>());
+    return ShowSoftwareUpdateWindow(instance, info, localVersion,
+                                    exitRequest ? std::function<void()>(exitRequest) : std::function<void()>()) !=
+           nullptr;
 }

@@ -57,7 +57,8 @@ HWND ShowSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, con
 
 // The same with a plain exit function: fits the main window's
 // UpdateWindowOpener hook (OpenUpdateWindow = OpenSoftwareUpdateWindow).
-void OpenSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, const std::wstring& localVersion,
+// False when the window could not be created.
+bool OpenSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, const std::wstring& localVersion,
                               void (*exitRequest)());
 
 LRESULT CALLBACK UpdateWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

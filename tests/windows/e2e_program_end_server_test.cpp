@@ -1,0 +1,118 @@
+// How the program's run ends, the run being RunProgram in a copy of this
+// test program, started again with a role (TONFEL_RUN_ROLE): a main window or
+// an update window that cannot be created ends the run with a non-zero code
+// and the single-instance lock given back. A window class of the
+// program's name registered first, whose windows refuse WM_NCCREATE, makes
+// the program's own window fail to be created.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "cloud/update_window.h"
+#include "support/cloud_server_support.h"
+#include "support/program_under_test.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr wchar_t kRoleVariable[] = L"TONFEL_RUN_ROLE";
+// Exit codes of a child run besides RunProgram's own.
+constexpr DWORD kLockStillHeld = 77;  // RunProgram returned holding the mutex
+
+LRESULT CALLBACK RefuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) return FALSE;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterRefusingClass(const wchar_t* name) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = RefuseCreation;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = name;
+    RegisterClassExW(&wc);
+}
+
+bool LockFree() {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, kInstanceMutexName);
+    const bool free = mutex && GetLastError() != ERROR_ALREADY_EXISTS;
+    if (mutex) CloseHandle(mutex);
+    return free;
+}
+
+// In a child started with a role, runs the program before any test and ends
+// the process with the outcome.
+class ChildRun : public ::testing::Environment {
+public:
+    void SetUp() override {
+        wchar_t role[32] = {};
+        if (!GetEnvironmentVariableW(kRoleVariable, role, 32)) return;
+        const std::wstring name = role;
+        if (name == L"no-main-window") RegisterRefusingClass(kMainWindowClass);
+        if (name == L"no-update-window") RegisterRefusingClass(kUpdateWindowClass);
+        const int code = RunProgram(GetModuleHandleW(nullptr));
+        if (!LockFree()) ExitProcess(kLockStillHeld);
+        ExitProcess(static_cast<UINT>(code));
+    }
+};
+::testing::Environment* const Registered = ::testing::AddGlobalTestEnvironment(new ChildRun);
+
+class ProgramEnd : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(FindMainWindow(), nullptr) << "an instance is already running"; }
+
+    // Runs a copy of this program in the role; false when it did not end in time.
+    bool RunChild(const wchar_t* role, DWORD& exitCode, DWORD timeoutMs) {
+        SetEnvironmentVariableW(L"APPDATA", appData.path().c_str());
+        SetEnvironmentVariableW(kRoleVariable, role);
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        PROCESS_INFORMATION child = StartProcess(self);
+        SetEnvironmentVariableW(kRoleVariable, nullptr);
+        if (!child.hProcess) return false;
+        const bool ended = WaitForSingleObject(child.hProcess, timeoutMs) == WAIT_OBJECT_0;
+        if (ended) {
+            GetExitCodeProcess(child.hProcess, &exitCode);
+        } else {
+            TerminateProcess(child.hProcess, 1);
+            WaitForSingleObject(child.hProcess, 10000);
+        }
+        CloseProcess(child);
+        return ended;
+    }
+
+    static bool Scenario(const wchar_t* name) {
+        return ControlRequest(L"test", L"GET", std::wstring(L"/_control/scenario?name=") + name) == "ok";
+    }
+
+    ScratchDir appData{L"e2e-end"};
+};
+
+TEST_F(ProgramEnd, WithoutItsMainWindowStartUpEndsAndGivesTheLockBack) {
+    DWORD code = 0;
+    ASSERT_TRUE(RunChild(L"no-main-window", code, 15000)) << "the run went on without a window";
+    EXPECT_EQ(code, static_cast<DWORD>(kExitNoMainWindow));
+}
+
+TEST_F(ProgramEnd, AnUpdateWindowThatCannotBeMadeEndsTheProgram) {
+    if (ServerPort().empty()) GTEST_SKIP() << "no local cloud server";
+    ASSERT_TRUE(Scenario(L"update"));
+    DWORD code = 0;
+    const bool ended = RunChild(L"no-update-window", code, 15000);
+    Scenario(L"no-update");
+    ASSERT_TRUE(ended) << "the run stayed hidden with no update window";
+    EXPECT_EQ(code, static_cast<DWORD>(kExitNoUpdateWindow));
+
+    // The next start is not taken for a second instance: it shows its window.
+    ProgramUnderTest next;
+    ASSERT_NE(next.Start(true), nullptr);
+    ASSERT_TRUE(next.RequestExit(code));
+    EXPECT_EQ(code, 0u);
+}
+
+}  // namespace
