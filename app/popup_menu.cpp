@@ -12,6 +12,7 @@
 #include <shellapi.h>
 
 #include <cwchar>
+#include <initializer_list>
 #include <string>
 
 #include "app/main_window.h"
@@ -42,6 +43,12 @@ SvgIcon MenuAboutIcon(kMenuAboutIconSvg, true);
 SvgIcon MenuExitIcon(kMenuExitIconSvg, true);
 
 MenuWindowOpeners MenuOpeners;
+
+void ReleaseMenuIconGeometries() {
+    for (SvgIcon* icon : {&MenuHeaderIcon, &MenuSettingsIcon, &MenuLockIcon, &MenuToolsIcon, &MenuHelpIcon,
+                          &MenuFeedbackIcon, &MenuAboutIcon, &MenuExitIcon})
+        icon->geometry.Reset();
+}
 
 namespace {
 

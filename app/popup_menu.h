@@ -27,6 +27,9 @@ extern SvgIcon MenuFeedbackIcon;
 extern SvgIcon MenuAboutIcon;
 extern SvgIcon MenuExitIcon;
 
+// Drops the icons' geometries; at exit, before the shared factory goes.
+void ReleaseMenuIconGeometries();
+
 // Openers of the settings, peripheral tools and about windows, set by the
 // code that brings those windows. A row whose opener is null only closes the
 // menu. openTools is called only while the cloud answer offers the catalogue.

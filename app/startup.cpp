@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/popup_menu.h"
 #include "app/settings_bridge.h"
 #include "app/window_placement.h"
 #include "audio/capture.h"
@@ -17,6 +18,8 @@
 #include "core/app_settings.h"
 #include "core/app_strings.h"
 #include "core/settings_file.h"
+#include "render/graphics_factories.h"
+#include "render/spectrum_renderer.h"
 #include "resources/resource_ids.h"
 
 HWND MainWindowHandle = nullptr;
@@ -111,8 +114,13 @@ int RunProgram(HINSTANCE instance) {
     CaptureRunning = false;
     if (CaptureThreadObject.joinable()) CaptureThreadObject.join();
 
-    // The settings window's object holds Direct2D resources: freed while COM still runs.
+    // Direct2D and DirectWrite objects go while COM still runs: the settings
+    // window's own, then what was made from the shared factories, then those.
     SettingsWindowInstance.reset();
+    ReleaseMenuIconGeometries();
+    SpectrumRenderTarget.Reset();
+    SpectrumTargetSize = {};
+    ReleaseGraphicsFactories();
 
     CoUninitialize();
     CloseHandle(InstanceMutex);

@@ -16,3 +16,9 @@ void EnsureGraphicsFactories() {
                                               DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 24.0f, L"",
                                               BannerTextFormat.put());
 }
+
+void ReleaseGraphicsFactories() {
+    BannerTextFormat.Reset();
+    SharedDWriteFactory.Reset();
+    SharedD2DFactory.Reset();
+}

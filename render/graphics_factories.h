@@ -1,6 +1,6 @@
 // The renderer's Direct2D and DirectWrite factories and the banner's text
-// format, made on first need (the first frame at the latest) and kept for the
-// life of the process; the popup menu draws with the same factories. UI thread only.
+// format, made on first need (the first frame at the latest) and kept until
+// the program ends; the popup menu draws with the same factories. UI thread only.
 #pragma once
 
 #include <d2d1.h>
@@ -17,3 +17,7 @@ extern ComPtr<IDWriteTextFormat> BannerTextFormat;
 // Creates whichever of the three is missing; a failure leaves it null and the
 // next call tries again.
 void EnsureGraphicsFactories();
+
+// Releases the three; at exit, after everything made from them is gone and
+// before COM ends.
+void ReleaseGraphicsFactories();

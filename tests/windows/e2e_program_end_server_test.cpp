@@ -1,18 +1,23 @@
 // How the program's run ends, the run being RunProgram in a copy of this
 // test program, started again with a role (TONFEL_RUN_ROLE): a main window or
 // an update window that cannot be created ends the run with a non-zero code
-// and the single-instance lock given back. A window class of the
+// and the single-instance lock given back; a whole run releases the shared
+// Direct2D and DirectWrite objects before it returns. A window class of the
 // program's name registered first, whose windows refuse WM_NCCREATE, makes
 // the program's own window fail to be created.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "app/main_window.h"
+#include "app/popup_menu.h"
 #include "app/startup.h"
 #include "cloud/update_window.h"
+#include "render/graphics_factories.h"
+#include "render/spectrum_renderer.h"
 #include "support/cloud_server_support.h"
 #include "support/program_under_test.h"
 
@@ -22,7 +27,9 @@ using namespace testing_support;
 
 constexpr wchar_t kRoleVariable[] = L"TONFEL_RUN_ROLE";
 // Exit codes of a child run besides RunProgram's own.
-constexpr DWORD kLockStillHeld = 77;  // RunProgram returned holding the mutex
+constexpr DWORD kLockStillHeld = 77;     // RunProgram returned holding the mutex
+constexpr DWORD kNothingBuilt = 78;      // the whole run never drew the window and the menu
+constexpr DWORD kGraphicsLeftOver = 79;  // drawing objects outlived RunProgram
 
 LRESULT CALLBACK RefuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) return FALSE;
@@ -45,6 +52,46 @@ bool LockFree() {
     return free;
 }
 
+SvgIcon* const kMenuIcons[] = {&MenuHeaderIcon,   &MenuSettingsIcon, &MenuLockIcon,  &MenuToolsIcon,
+                               &MenuHelpIcon,     &MenuFeedbackIcon, &MenuAboutIcon, &MenuExitIcon};
+
+bool AnyGraphicsHeld() {
+    bool any = SharedD2DFactory || SharedDWriteFactory || BannerTextFormat || SpectrumRenderTarget;
+    for (SvgIcon* icon : kMenuIcons) any = any || icon->geometry;
+    return any;
+}
+
+bool AllGraphicsBuilt() {
+    bool all = SharedD2DFactory && SharedDWriteFactory && BannerTextFormat && SpectrumRenderTarget;
+    for (SvgIcon* icon : kMenuIcons) all = all && icon->geometry;
+    return all;
+}
+
+// The whole run, driven on the program's own thread by a thread timer: once
+// the window shows, the menu opens (which builds its icons); then the exit.
+struct WholeRunDrive {
+    int step = 0;
+    ULONGLONG deadline = 0;
+    bool built = false;
+} Drive;
+
+void CALLBACK DriveWholeRun(HWND, UINT, UINT_PTR, DWORD) {
+    if (Drive.step == 0 && MainWindowHandle && IsWindowVisible(MainWindowHandle) && SpectrumRenderTarget) {
+        RECT r{};
+        GetWindowRect(MainWindowHandle, &r);
+        OpenMenuAt(POINT{r.left + 40, r.top + 40});
+        Drive.step = 1;
+    } else if (Drive.step == 1 && MenuWindowHandle) {
+        Drive.built = AllGraphicsBuilt();
+        CloseMenu();
+        RequestExit();
+        Drive.step = 2;
+    } else if (Drive.step < 2 && GetTickCount64() > Drive.deadline) {
+        RequestExit();
+        Drive.step = 2;
+    }
+}
+
 // In a child started with a role, runs the program before any test and ends
 // the process with the outcome.
 class ChildRun : public ::testing::Environment {
@@ -55,8 +102,14 @@ public:
         const std::wstring name = role;
         if (name == L"no-main-window") RegisterRefusingClass(kMainWindowClass);
         if (name == L"no-update-window") RegisterRefusingClass(kUpdateWindowClass);
+        if (name == L"whole-run") {
+            Drive.deadline = GetTickCount64() + 30000;
+            SetTimer(nullptr, 0, 50, DriveWholeRun);
+        }
         const int code = RunProgram(GetModuleHandleW(nullptr));
         if (!LockFree()) ExitProcess(kLockStillHeld);
+        if (name == L"whole-run" && !Drive.built) ExitProcess(kNothingBuilt);
+        if (name == L"whole-run" && AnyGraphicsHeld()) ExitProcess(kGraphicsLeftOver);
         ExitProcess(static_cast<UINT>(code));
     }
 };
@@ -112,6 +165,16 @@ TEST_F(ProgramEnd, AnUpdateWindowThatCannotBeMadeEndsTheProgram) {
     ProgramUnderTest next;
     ASSERT_NE(next.Start(true), nullptr);
     ASSERT_TRUE(next.RequestExit(code));
+    EXPECT_EQ(code, 0u);
+}
+
+TEST_F(ProgramEnd, AWholeRunReleasesItsDrawingObjects) {
+    if (ServerPort().empty()) GTEST_SKIP() << "no local cloud server";
+    ASSERT_TRUE(Scenario(L"no-update"));
+    DWORD code = 1;
+    ASSERT_TRUE(RunChild(L"whole-run", code, 45000));
+    EXPECT_NE(code, kNothingBuilt) << "the run never showed its window and menu";
+    EXPECT_NE(code, kGraphicsLeftOver) << "factories, banner format, render target or menu icons outlived the run";
     EXPECT_EQ(code, 0u);
 }
 
