@@ -8,7 +8,9 @@ signature and the time stamp. A bad request gets an error envelope, as a real
 server would answer. What a good request gets is chosen by a scenario of
 scenarios.json (--scenario), switchable at run time through
 GET /_control/scenario?name=NAME; GET /_control/stats tells how many API
-requests arrived.
+requests arrived and how many "ini" answers went out to the end. A scenario
+with "trickle": S sends its answer's headers at once and the body in pieces
+over S seconds (a late answer that no single read waits long for).
 
 Also serves the download service ("GET /extend/api/download.php" with
 "?action=list", "?file=KEY" and "?action=complete&file=KEY") and files under
@@ -106,6 +108,7 @@ class CloudState:
         self.lock = threading.Lock()
         self.scenario = scenario
         self.api_requests = 0
+        self.ini_answers = 0  # "ini" answers sent to the end
         self.refused = 0
         self.download = dict(DOWNLOAD_DEFAULTS)
         self.files = {}
@@ -178,7 +181,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send(404, b"unknown scenario", "text/plain")
         elif parsed.path == "/_control/stats":
             with state.lock:
-                stats = {"api_requests": state.api_requests, "refused": state.refused, "scenario": state.scenario}
+                stats = {"api_requests": state.api_requests, "ini_answers": state.ini_answers,
+                         "refused": state.refused, "scenario": state.scenario}
             self.send(200, json.dumps(stats).encode("ascii"))
         elif parsed.path == "/_control/download":
             query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
@@ -439,7 +443,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(status, body[: len(body) // 2], declared_length=len(body))
             self.connection.shutdown(2)
             return
-        self.send(status, body)
+        if scenario.get("trickle"):
+            self.send_slowly(status, body, float(scenario["trickle"]))
+        else:
+            self.send(status, body)
+        with state.lock:
+            state.ini_answers += 1
+
+    def send_slowly(self, status, body, seconds):
+        """Headers at once, then the body in pieces a second apart, the last
+        one after the given time: a late answer that no read waits long for."""
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.flush()
+        pieces = max(1, int(min(seconds, 30.0)))
+        step = -(-len(body) // pieces)
+        for at in range(0, len(body), step):
+            time.sleep(min(seconds, 30.0) / pieces)
+            self.wfile.write(body[at:at + step])
+            self.wfile.flush()
+        self.close_connection = True
 
 
 class CloudServer(http.server.ThreadingHTTPServer):

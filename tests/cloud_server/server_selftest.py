@@ -70,6 +70,29 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(json.loads(text)["app_bb"], "3.2")
         self.assertIn("奥维克科技", text)  # raw GBK text, not escaped
 
+    def test_trickled_answer_arrives_whole_and_late(self):
+        scenarios = self.server.state.config["scenarios"]
+        scenarios["trickle-test"] = {"info": {"app_bb": "3.3"}, "trickle": 2.0}
+        self.select("trickle-test")
+        try:
+            before = self.stats()["ini_answers"]
+            started = time.monotonic()
+            status, raw = self.post(request_body())
+            elapsed = time.monotonic() - started
+        finally:
+            self.select("no-update")
+            del scenarios["trickle-test"]
+        self.assertEqual(status, 200)
+        code, text = self.decode(raw)
+        self.assertEqual(code, 200)
+        self.assertEqual(json.loads(text)["app_bb"], "3.3")
+        self.assertGreaterEqual(elapsed, 1.5)
+        self.assertEqual(self.stats()["ini_answers"], before + 1)
+
+    def stats(self):
+        with urllib.request.urlopen(self.base + "/_control/stats", timeout=10) as resp:
+            return json.loads(resp.read().decode("ascii"))
+
     def test_update_scenario_escapes_unicode(self):
         self.select("update")
         code, text = self.decode(self.post(request_body())[1])
