@@ -1,6 +1,6 @@
 // The popup menu in the real program: a right click on the spectrum window
-// or the tray icon opens it, its lock row locks the window (saved in config.ini), and its exit
-// row ends the program with the tray icon removed.
+// or the tray icon opens it, its lock row locks the window (saved in config.ini), its exit
+// row ends the program with the tray icon removed, and it closes when the pointer leaves it.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -99,6 +99,30 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
     // shows less than on Windows)
     EXPECT_EQ(GetPrivateProfileIntW(L"Behavior", L"LockedSpectrumWindow", 0, ConfigPath().c_str()), 1);
     EXPECT_FALSE(TrayIconPresent(window));
+}
+
+// The real pointer: the menu stays open while the pointer moves in it and
+// closes once the pointer has left it.
+TEST_F(MenuInProgram, ClosesWhenThePointerLeavesIt) {
+    CloudFailureConfirmer confirmer;
+    HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    HWND menu = RightClick(window);
+    ASSERT_NE(menu, nullptr);
+    RECT r{};
+    GetWindowRect(menu, &r);
+    // Well inside the panel, over two rows: armed, and still open.
+    for (const int row : {1, 3}) {
+        SetCursorPos(r.left + 100, r.top + 10 + kMenuHeaderHeight + kMenuRowHeight * row + 20);
+        WaitFor([] { return false; }, 300);
+    }
+    ASSERT_TRUE(IsWindow(menu)) << "closed while the pointer was inside";
+    // Out to the right of it.
+    SetCursorPos(r.right + 60, r.top + 100);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(menu); }, 10000)) << "still open with the pointer outside";
+    DWORD code = 1;
+    ASSERT_TRUE(program.RequestExit(code));
+    EXPECT_EQ(code, 0u);
 }
 
 TEST_F(MenuInProgram, SettingsAndAboutRowsOpenTheirWindows) {
