@@ -136,6 +136,14 @@ void SettingsWindow::Refresh() {
 void SettingsWindow::ScheduleFlush(HWND target) {
     KillTimer(target, kSettingsFlushTimer);
     SetTimer(target, kSettingsFlushTimer, kSettingsFlushMs, nullptr);
+    flushPending = true;
+}
+
+void SettingsWindow::FlushPending(bool apply) {
+    if (!flushPending) return;
+    flushPending = false;
+    if (window) KillTimer(window, kSettingsFlushTimer);
+    FlushChanges(apply);
 }
 
 void SettingsWindow::FlushChanges(bool apply) {
@@ -452,6 +460,10 @@ LRESULT SettingsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
     if (message == WM_SHOWWINDOW && !wParam) {
         CloseBlockPanel();
         CloseAllLists();
+        // Every road of closing hides the window (its button, Alt+F4, WM_CLOSE):
+        // a change made just before is saved now, not left to a timer that the
+        // program's end would drop.
+        FlushPending(true);
     }
     if (message == WM_MOUSEMOVE) HoverPass(*this, px, py);
 
@@ -524,15 +536,24 @@ LRESULT SettingsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
             }
             break;
         case WM_CLOSE:
-            KillTimer(hwnd, kSettingsFlushTimer);
             ShowWindow(hwnd, SW_HIDE);
             return 0;
         case WM_TIMER:
             if (wParam == kSettingsFlushTimer) {
                 KillTimer(hwnd, kSettingsFlushTimer);
+                flushPending = false;
                 FlushChanges(true);
                 return 0;
             }
+            break;
+        case WM_ENDSESSION:
+            // The process may end without its windows being destroyed.
+            if (wParam) FlushPending(false);
+            return 0;
+        case WM_DESTROY:
+            // Destroyed with its owner when the program ends, before the owner's
+            // own WM_DESTROY: the main window still exists to be measured.
+            FlushPending(false);
             break;
         case WM_NCDESTROY:
             ReleaseGraphics();

@@ -210,12 +210,35 @@ TEST_F(SettingsWindowTest, TitleBarDragsAndCloseButtonHidesKeepingTheSave) {
     EXPECT_EQ(Calls, (std::vector<std::wstring>{L"save", L"apply"}));
 }
 
-TEST_F(SettingsWindowTest, CloseMessageDropsThePendingSave) {
-    Click(20, 92);
-    Calls.clear();
-    SendMessageW(w->window, WM_CLOSE, 0, 0);
-    EXPECT_FALSE(IsWindowVisible(w->window));
-    EXPECT_FALSE(WaitFor([] { return !Calls.empty(); }, 300));
+// A change followed at once by the window's end, by each road: the save the
+// timer held is made before the road returns, and only once.
+TEST_F(SettingsWindowTest, EveryRoadOfClosingSavesAPendingChangeAtOnce) {
+    struct Road {
+        const char* name;
+        void (*run)(HWND window);
+    };
+    const Road roads[] = {
+        {"close button", [](HWND h) {
+             SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Page(440, 25));
+             SendMessageW(h, WM_LBUTTONUP, 0, Page(440, 25));
+         }},
+        {"WM_CLOSE", [](HWND h) { SendMessageW(h, WM_CLOSE, 0, 0); }},
+        {"Alt+F4", [](HWND h) { SendMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"session end", [](HWND h) { SendMessageW(h, WM_ENDSESSION, TRUE, 0); }},
+        {"destroyed with the program", [](HWND h) { DestroyWindow(h); }},
+    };
+    for (const Road& road : roads) {
+        w->Show();
+        Click(20, 92);  // a checkbox: its save waits for the timer
+        ASSERT_TRUE(w->flushPending) << road.name;
+        Calls.clear();
+        road.run(w->window);
+        ASSERT_FALSE(Calls.empty()) << road.name;
+        EXPECT_EQ(Calls.front(), L"save") << road.name;
+        EXPECT_FALSE(w->flushPending) << road.name;
+        const size_t saves = Calls.size();
+        EXPECT_FALSE(WaitFor([&] { return Calls.size() > saves; }, 300)) << road.name << ": saved twice";
+    }
 }
 
 TEST_F(SettingsWindowTest, CheckboxesToggleApplyTopmostAndRewriteTheRunValue) {
