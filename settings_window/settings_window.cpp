@@ -211,8 +211,11 @@ void CallSetStyle(SettingsWindow& w) {
     if (w.callbacks.setStyle) w.callbacks.setStyle(w.settings->styleId);
 }
 
-// Each step is followed by the save timer and a repaint.
+// Each step is followed by the save timer and a repaint. A list of another
+// box left open is drawn again: its rows and height follow the new state, so
+// a click on a row applies what the row shows.
 void AfterStep(SettingsWindow& w) {
+    if (w.AnyListOpen()) w.RenderPopup();
     w.ScheduleFlush(w.window);
     InvalidateRect(w.window, nullptr, FALSE);
 }
@@ -420,6 +423,9 @@ void ReleaseStop(SettingsWindow& w, bool released) {
     if (index >= static_cast<int>(stops.size()) || moved) {
         w.ScheduleFlush(w.window);
     } else if (released) {
+        // The dialog is modal: nothing of the page may act or cover it meanwhile.
+        w.CloseBlockPanel();
+        w.CloseAllLists();
         const size_t i = static_cast<size_t>(index);
         COLORREF chosen = 0;
         if (SettingsColorPicker && SettingsColorPicker(w.window, stops[i].color, chosen)) {
@@ -528,6 +534,8 @@ LRESULT SettingsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
             else if (activeSlider != kSliderNone) ReleaseSlider(*this, false);
             return 0;
         case WM_RBUTTONDOWN:
+            // Erasing would shift the stop being dragged under the drag.
+            if (draggedStop >= 0) return 0;
             if (EraseStopAt(settings->spectrumGradient, px, py)) {
                 settings->spectrumPalette = kCustomPaletteId;
                 ScheduleFlush(hwnd);
