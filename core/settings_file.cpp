@@ -1,9 +1,11 @@
 #include "core/settings_file.h"
 
+#include <cstring>
 #include <vector>
 
 #include "core/app_identity.h"
 #include "core/settings_ini.h"
+#include "core/text_convert.h"
 
 namespace {
 
@@ -36,6 +38,85 @@ RECT RestoredWindowRect(HWND window) {
             OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
     }
     return rect;
+}
+
+// A file beyond this size is not merged into: the save then writes the keys alone.
+constexpr LONGLONG kMaxMergedBytes = 32LL << 20;
+
+// The whole file. True with no bytes when there is no file; false when it
+// exists but cannot be read whole.
+bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+    bytes.clear();
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= kMaxMergedBytes;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        ok = bytes.empty() ||
+             (ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
+    }
+    CloseHandle(file);
+    if (!ok) bytes.clear();
+    return ok;
+}
+
+// A profile file is UTF-16LE when it starts with that byte order mark, else
+// text in the ANSI code page; the profile functions keep whichever it is.
+bool IsUtf16Profile(const std::string& bytes) {
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           static_cast<unsigned char>(bytes[1]) == 0xFE;
+}
+
+std::wstring DecodeProfile(const std::string& bytes, bool utf16) {
+    if (!utf16) return AnsiToWide(bytes);
+    std::wstring text((bytes.size() - 2) / 2, L'\0');
+    if (!text.empty()) memcpy(&text[0], bytes.data() + 2, text.size() * 2);
+    return text;
+}
+
+std::string EncodeProfile(const std::wstring& text, bool utf16) {
+    if (!utf16) return WideToAnsi(text);
+    std::string bytes("\xFF\xFE");
+    bytes.resize(2 + text.size() * 2);
+    if (!text.empty()) memcpy(&bytes[2], text.data(), text.size() * 2);
+    return bytes;
+}
+
+// Creates or truncates the file and writes the bytes through to the disk.
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = bytes.empty() ||
+              (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size());
+    // On the disk before the rename, so that a power cut too leaves the old or
+    // the new file; where the disk cannot be flushed, the rename still keeps a
+    // reader or a killed process from seeing a part.
+    FlushFileBuffers(file);
+    return CloseHandle(file) && ok;
+}
+
+// A file that another process has open (a scanner, an editor, a reader of
+// the profile) cannot be replaced until it is closed again, which is soon:
+// the replace is tried again for this long before the save is given up.
+constexpr ULONGLONG kReplaceRetryMs = 500;
+
+bool ReplaceInOneStep(const std::wstring& from, const std::wstring& to) {
+    const ULONGLONG deadline = GetTickCount64() + kReplaceRetryMs;
+    for (;;) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || GetTickCount64() >= deadline)
+            return false;
+        Sleep(5);
+    }
 }
 
 }  // namespace
@@ -110,8 +191,16 @@ void SaveSettings(HWND mainWindow) {
         settings.windowWidth = rect.right - rect.left;
         settings.windowHeight = rect.bottom - rect.top;
     }
-    for (const IniEntry& entry : SettingsIniEntries(settings))
-        WritePrivateProfileStringW(entry.section, entry.key.c_str(), entry.value.c_str(), path.c_str());
+    // The new file is written whole beside the old one and then takes its
+    // place in one rename: a reader, a crash or a kill sees the old or the
+    // new file, never a part. Lines the program does not write are kept.
+    std::string old;
+    const bool readable = ReadWholeFile(path, old);
+    const bool utf16 = readable && IsUtf16Profile(old);
+    const std::wstring text = readable ? DecodeProfile(old, utf16) : std::wstring();
+    const std::string bytes = EncodeProfile(MergeIniText(text, SettingsIniEntries(settings)), utf16);
+    const std::wstring temp = path + L".tmp";
+    if (!WriteWholeFile(temp, bytes) || !ReplaceInOneStep(temp, path)) DeleteFileW(temp.c_str());
 }
 
 void SetStartWithWindows(bool enable) {

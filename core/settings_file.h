@@ -26,6 +26,9 @@ void WriteIniInt(const std::wstring& path, const wchar_t* section, const wchar_t
 void LoadSettings();
 
 // Writes every key; with a main window its restored rectangle is stored first.
+// The whole file is written once, beside config.ini (config.ini.tmp), in the
+// encoding config.ini has, and then replaces it in one rename; lines of the
+// old file that the program does not write stay.
 void SaveSettings(HWND mainWindow);
 
 // Writes or deletes the Run value "TonfelSpectrum"; the outcome is not reported.

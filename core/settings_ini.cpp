@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cwchar>
+#include <unordered_map>
 
 #include "core/catalogue.h"
 
@@ -34,6 +35,54 @@ struct Reader {
         return Int(section, key, fallback ? 1 : 0) != 0;
     }
 };
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// The text from begin to end without blanks at either end.
+std::wstring Trimmed(const std::wstring& text, size_t begin, size_t end) {
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::wstring AsciiLower(std::wstring text) {
+    for (wchar_t& c : text)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return text;
+}
+
+std::vector<std::wstring> SplitLines(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        const size_t stop = end > start && text[end - 1] == L'\r' ? end - 1 : end;
+        lines.push_back(text.substr(start, stop - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// "[name]" gives true and the name.
+bool SectionHeader(const std::wstring& line, std::wstring& name) {
+    size_t i = 0;
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i >= line.size() || line[i] != L'[') return false;
+    const size_t close = line.find(L']', i + 1);
+    if (close == std::wstring::npos) return false;
+    name = Trimmed(line, i + 1, close);
+    return true;
+}
+
+// "key=value" gives true and the key (a comment's key starts with ';', which
+// no key of the program does).
+bool KeyLine(const std::wstring& line, std::wstring& key) {
+    const size_t equals = line.find(L'=');
+    if (equals == std::wstring::npos) return false;
+    key = Trimmed(line, 0, equals);
+    return !key.empty();
+}
 
 }  // namespace
 
@@ -148,5 +197,76 @@ std::vector<IniEntry> SettingsIniEntries(const AppSettings& s) {
     add(L"Behavior", L"LockedSpectrumWindow", s.lockedSpectrumWindow ? 1 : 0);
     add(L"Behavior", L"StartWithWindows", s.startWithWindows ? 1 : 0);
     out.push_back({L"Audio", L"SourceId", s.sourceId});
+    return out;
+}
+
+std::wstring MergeIniText(const std::wstring& text, const std::vector<IniEntry>& entries) {
+    std::vector<std::wstring> lines = SplitLines(text);
+
+    // The first section of each name, its last line that is not blank, and its keys.
+    struct Section {
+        size_t last;
+    };
+    std::unordered_map<std::wstring, Section> sections;
+    std::unordered_map<std::wstring, size_t> keys;  // "section\nkey" -> first line
+    Section* current = nullptr;
+    std::wstring currentName;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::wstring& line = lines[i];
+        std::wstring name;
+        if (SectionHeader(line, name)) {
+            currentName = AsciiLower(name);
+            const auto added = sections.emplace(currentName, Section{i});
+            // A repeated section is never read: it keeps its lines untouched.
+            current = added.second ? &added.first->second : nullptr;
+            continue;
+        }
+        if (!current) continue;
+        if (Trimmed(line, 0, line.size()).empty()) continue;
+        current->last = i;
+        if (KeyLine(line, name)) keys.emplace(currentName + L"\n" + AsciiLower(name), i);
+    }
+
+    // New keys of existing sections, by the line they follow; new sections in order.
+    std::unordered_map<size_t, std::vector<std::wstring>> insertions;
+    std::vector<std::pair<std::wstring, std::vector<std::wstring>>> newSections;
+    for (const IniEntry& entry : entries) {
+        const std::wstring sectionName = AsciiLower(entry.section);
+        std::wstring line = entry.key + L"=" + entry.value;
+        const auto key = keys.find(sectionName + L"\n" + AsciiLower(entry.key));
+        if (key != keys.end()) {
+            lines[key->second] = std::move(line);
+            continue;
+        }
+        const auto section = sections.find(sectionName);
+        if (section != sections.end()) {
+            insertions[section->second.last].push_back(std::move(line));
+            continue;
+        }
+        auto added = std::find_if(newSections.begin(), newSections.end(),
+                                  [&](const auto& s) { return AsciiLower(s.first) == sectionName; });
+        if (added == newSections.end()) {
+            newSections.emplace_back(entry.section, std::vector<std::wstring>());
+            added = newSections.end() - 1;
+        }
+        added->second.push_back(std::move(line));
+    }
+
+    std::wstring out;
+    out.reserve(text.size() + 64 * entries.size());
+    auto emit = [&out](const std::wstring& line) {
+        out += line;
+        out += L"\r\n";
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        emit(lines[i]);
+        const auto inserted = insertions.find(i);
+        if (inserted != insertions.end())
+            for (const std::wstring& line : inserted->second) emit(line);
+    }
+    for (const auto& section : newSections) {
+        emit(L"[" + section.first + L"]");
+        for (const std::wstring& line : section.second) emit(line);
+    }
     return out;
 }

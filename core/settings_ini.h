@@ -33,3 +33,11 @@ void LoadSettingsFromIni(AppSettings& settings, const IniReadFn& read);
 
 // Every key with its value, in the order in which they are written.
 std::vector<IniEntry> SettingsIniEntries(const AppSettings& settings);
+
+// The file's text with every entry written into it, as the profile functions
+// would write them one at a time: a key already in its section gets the new
+// value in its own line, a missing key goes after the last line of its
+// section, a missing section at the end. Every other line (comments, keys of
+// stops beyond the count, a repeated section) stays as it was. Section and key
+// names match without regard to ASCII case; every line ends with CR LF.
+std::wstring MergeIniText(const std::wstring& text, const std::vector<IniEntry>& entries);

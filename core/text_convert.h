@@ -1,5 +1,6 @@
 // The only text conversions of the system: UTF-16 <-> UTF-8 for the network,
-// and code page 936 (the cloud API's messages) to UTF-8. Thread-safe.
+// code page 936 (the cloud API's messages) to UTF-8, and UTF-16 <-> the ANSI
+// code page for config.ini, as the profile functions convert it. Thread-safe.
 #pragma once
 
 #include <string>
@@ -7,3 +8,5 @@
 std::string WideToUtf8(const std::wstring& text);   // empty when Windows refuses it
 std::wstring Utf8ToWide(const std::string& text);   // empty when Windows refuses it
 std::string Cp936ToUtf8(const std::string& text);   // unchanged when it does not convert
+std::string WideToAnsi(const std::wstring& text);   // what the code page lacks becomes its default character
+std::wstring AnsiToWide(const std::string& text);   // empty when Windows refuses it

@@ -136,6 +136,14 @@ void SettingsWindow::Refresh() {
 void SettingsWindow::ScheduleFlush(HWND target) {
     KillTimer(target, kSettingsFlushTimer);
     SetTimer(target, kSettingsFlushTimer, kSettingsFlushMs, nullptr);
+    flushPending = true;
+}
+
+void SettingsWindow::FlushPending(bool apply) {
+    if (!flushPending) return;
+    flushPending = false;
+    if (window) KillTimer(window, kSettingsFlushTimer);
+    FlushChanges(apply);
 }
 
 void SettingsWindow::FlushChanges(bool apply) {
@@ -203,8 +211,11 @@ void CallSetStyle(SettingsWindow& w) {
     if (w.callbacks.setStyle) w.callbacks.setStyle(w.settings->styleId);
 }
 
-// Each step is followed by the save timer and a repaint.
+// Each step is followed by the save timer and a repaint. A list of another
+// box left open is drawn again: its rows and height follow the new state, so
+// a click on a row applies what the row shows.
 void AfterStep(SettingsWindow& w) {
+    if (w.AnyListOpen()) w.RenderPopup();
     w.ScheduleFlush(w.window);
     InvalidateRect(w.window, nullptr, FALSE);
 }
@@ -412,6 +423,9 @@ void ReleaseStop(SettingsWindow& w, bool released) {
     if (index >= static_cast<int>(stops.size()) || moved) {
         w.ScheduleFlush(w.window);
     } else if (released) {
+        // The dialog is modal: nothing of the page may act or cover it meanwhile.
+        w.CloseBlockPanel();
+        w.CloseAllLists();
         const size_t i = static_cast<size_t>(index);
         COLORREF chosen = 0;
         if (SettingsColorPicker && SettingsColorPicker(w.window, stops[i].color, chosen)) {
@@ -452,6 +466,10 @@ LRESULT SettingsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
     if (message == WM_SHOWWINDOW && !wParam) {
         CloseBlockPanel();
         CloseAllLists();
+        // Every road of closing hides the window (its button, Alt+F4, WM_CLOSE):
+        // a change made just before is saved now, not left to a timer that the
+        // program's end would drop.
+        FlushPending(true);
     }
     if (message == WM_MOUSEMOVE) HoverPass(*this, px, py);
 
@@ -516,6 +534,8 @@ LRESULT SettingsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
             else if (activeSlider != kSliderNone) ReleaseSlider(*this, false);
             return 0;
         case WM_RBUTTONDOWN:
+            // Erasing would shift the stop being dragged under the drag.
+            if (draggedStop >= 0) return 0;
             if (EraseStopAt(settings->spectrumGradient, px, py)) {
                 settings->spectrumPalette = kCustomPaletteId;
                 ScheduleFlush(hwnd);
@@ -524,15 +544,24 @@ LRESULT SettingsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
             }
             break;
         case WM_CLOSE:
-            KillTimer(hwnd, kSettingsFlushTimer);
             ShowWindow(hwnd, SW_HIDE);
             return 0;
         case WM_TIMER:
             if (wParam == kSettingsFlushTimer) {
                 KillTimer(hwnd, kSettingsFlushTimer);
+                flushPending = false;
                 FlushChanges(true);
                 return 0;
             }
+            break;
+        case WM_ENDSESSION:
+            // The process may end without its windows being destroyed.
+            if (wParam) FlushPending(false);
+            return 0;
+        case WM_DESTROY:
+            // Destroyed with its owner when the program ends, before the owner's
+            // own WM_DESTROY: the main window still exists to be measured.
+            FlushPending(false);
             break;
         case WM_NCDESTROY:
             ReleaseGraphics();

@@ -3,7 +3,8 @@
 // of the program only through SettingsWindowCallbacks. One object for the
 // run; closing only hides it. A non-activating popup under a box shows one of
 // five lists or the block panel. Changes are saved 80 ms after the last one
-// (SettingsFlushTimer). UI thread only.
+// (SettingsFlushTimer), or at once when the window is hidden or destroyed
+// first. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -86,6 +87,7 @@ struct SettingsWindow {
     std::int32_t colorModeScrollGrab = 0;
     std::int32_t hoveredArrowZone = -1;
     int lastLinearMode = 1;
+    bool flushPending = false;  // SettingsFlushTimer runs: a change is not saved yet
     ComPtr<ID2D1Factory> d2dFactory;
     ComPtr<ID2D1DCRenderTarget> renderTarget;
     HDC memoryDC = nullptr;
@@ -103,6 +105,9 @@ struct SettingsWindow {
     LRESULT HandlePopupMessage(HWND popup, UINT message, WPARAM wParam, LPARAM lParam);
     void ScheduleFlush(HWND target);
     void FlushChanges(bool apply);
+    // A change the flush timer still holds is saved now: the window is being
+    // hidden or destroyed, or the session ends.
+    void FlushPending(bool apply);
     void RestoreDefaults();
     void Paint(HWND target);
     void EnsureGraphics(HWND target);

@@ -209,4 +209,77 @@ TEST(SettingsIni, LongSourceIdIsCut) {
     EXPECT_EQ(s.sourceId.size(), kMaxSourceIdLength);
 }
 
+// The file text as the profile functions would leave it after writing each
+// entry in turn.
+TEST(SettingsIni, MergeWritesEachKeyWhereTheProfileFunctionsWould) {
+    const std::vector<IniEntry> two = {{L"Spectrum", L"StyleId", L"7"}, {L"Audio", L"SourceId", L"dev"}};
+    struct Case {
+        const char* what;
+        std::wstring text;
+        std::wstring want;
+    };
+    const Case cases[] = {
+        {"no file: sections in the order of their first key", L"",
+         L"[Spectrum]\r\nStyleId=7\r\n[Audio]\r\nSourceId=dev\r\n"},
+        {"a key in place, other lines kept", L"; mine\r\n[Spectrum]\r\nOther=1\r\nStyleId=3\r\nMore=2\r\n[Audio]\r\nSourceId=x\r\n",
+         L"; mine\r\n[Spectrum]\r\nOther=1\r\nStyleId=7\r\nMore=2\r\n[Audio]\r\nSourceId=dev\r\n"},
+        {"a missing key after the last line of its section, before blank lines",
+         L"[Spectrum]\r\nOther=1\r\n\r\n[Audio]\r\nSourceId=x\r\n",
+         L"[Spectrum]\r\nOther=1\r\nStyleId=7\r\n\r\n[Audio]\r\nSourceId=dev\r\n"},
+        {"an empty section gets the key under its header", L"[Audio]\r\n[Spectrum]\r\n",
+         L"[Audio]\r\nSourceId=dev\r\n[Spectrum]\r\nStyleId=7\r\n"},
+        {"names in any case, blanks around them", L"[ spectrum ]\r\n  styleid = 3\r\n[AUDIO]\r\nSOURCEID=x\r\n",
+         L"[ spectrum ]\r\nStyleId=7\r\n[AUDIO]\r\nSourceId=dev\r\n"},
+        {"a repeated section and a repeated key stay as they were",
+         L"[Spectrum]\r\nStyleId=1\r\nStyleId=2\r\n[Audio]\r\nSourceId=x\r\n[Spectrum]\r\nStyleId=3\r\n",
+         L"[Spectrum]\r\nStyleId=7\r\nStyleId=2\r\n[Audio]\r\nSourceId=dev\r\n[Spectrum]\r\nStyleId=3\r\n"},
+        {"comments and keys before any section are not keys",
+         L"StyleId=1\r\n[Spectrum]\r\n;StyleId=2\r\n[Audio\r\nSourceId=x\r\n",
+         L"StyleId=1\r\n[Spectrum]\r\n;StyleId=2\r\n[Audio\r\nSourceId=x\r\nStyleId=7\r\n[Audio]\r\nSourceId=dev\r\n"},
+        {"bare line feeds and no final line end", L"[Audio]\nSourceId=x\n[Spectrum]\nStyleId=3",
+         L"[Audio]\r\nSourceId=dev\r\n[Spectrum]\r\nStyleId=7\r\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MergeIniText(c.text, two), c.want) << c.what;
+}
+
+// A merged file reads back as the settings it was written from; keys of
+// stops beyond the count stay from the earlier save; merging again changes
+// nothing.
+TEST(SettingsIni, MergedFileReadsBackAndKeepsOldStopKeys) {
+    AppSettings s;
+    s.ResetToDefaults();
+    s.spectrumPalette = -1;
+    s.spectrumGradient = GetBuiltinPalettes()[0].stops;  // 7 stops
+    s.sourceId = L"{0.0.1.00000000}.{abc}";
+    const std::wstring seven = MergeIniText(L"", SettingsIniEntries(s));
+    s.spectrumGradient = {{0.0f, 1}, {0.5f, 2}, {1.0f, 3}};
+    s.styleId = 16;
+    const std::wstring three = MergeIniText(seven, SettingsIniEntries(s));
+    EXPECT_NE(three.find(L"SpectrumGradientColor7="), std::wstring::npos);
+    EXPECT_NE(three.find(L"SpectrumGradientCount=3\r\n"), std::wstring::npos);
+    EXPECT_EQ(MergeIniText(three, SettingsIniEntries(s)), three);
+
+    // Read with the rules of the profile functions: the first key of the first section.
+    Ini ini;
+    std::wstring section;
+    size_t start = 0;
+    while (start < three.size()) {
+        const size_t end = three.find(L"\r\n", start);
+        const std::wstring line = three.substr(start, end - start);
+        start = end + 2;
+        if (line.front() == L'[') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const size_t eq = line.find(L'=');
+        ini.emplace(section + L"/" + line.substr(0, eq), line.substr(eq + 1));
+    }
+    const AppSettings back = Load(ini);
+    EXPECT_EQ(back.styleId, 16);
+    EXPECT_EQ(back.spectrumPalette, -1);
+    EXPECT_TRUE(GradientEquals(back.spectrumGradient, s.spectrumGradient));
+    EXPECT_EQ(back.sourceId, s.sourceId);
+    EXPECT_EQ(Save(back), Save(s));
+}
+
 }  // namespace

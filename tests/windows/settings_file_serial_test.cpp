@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "core/app_identity.h"
 #include "core/app_settings.h"
 #include "core/app_strings.h"
 #include "core/catalogue.h"
+#include "core/settings_ini.h"
+#include "support/file_bytes.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -246,6 +253,149 @@ TEST_F(SettingsFile, SavesTheRestoredRectangle) {
     EXPECT_EQ(GetSettings().windowWidth, 640);
     EXPECT_EQ(Read(L"Window", L"Height"), L"360");
     DestroyWindow(window);
+}
+
+// A UTF-16 file stays UTF-16, so that text beyond the ANSI code page
+// survives; a file the program makes is ANSI text, as the profile functions
+// make it. Lines the program does not write stay in either.
+TEST_F(SettingsFile, KeepsTheFileEncodingAndTheLinesItDoesNotWrite) {
+    GetAppDataDir();
+    const std::wstring text = L"; 用户的注释\r\n[Audio]\r\nSourceId=旧的\r\nNote=名字\r\n[Mine]\r\nKey=值\r\n";
+    std::string utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    testing_support::WriteFileBytes(ConfigFile(), utf16);
+    GetSettings().sourceId = L"{0.0.1.00000000}.麦克风";
+    GetSettings().styleId = 21;
+    SaveSettings(nullptr);
+    const std::string bytes = testing_support::ReadFileBytes(ConfigFile());
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    const std::wstring saved(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    EXPECT_EQ(saved.find(L"; 用户的注释\r\n[Audio]\r\nSourceId={0.0.1.00000000}.麦克风\r\nNote=名字\r\n"), 0u);
+    EXPECT_EQ(Read(L"Mine", L"Key"), L"值");
+    GetSettings() = AppSettings();
+    LoadSettings();
+    EXPECT_EQ(GetSettings().sourceId, L"{0.0.1.00000000}.麦克风");
+    EXPECT_EQ(GetSettings().styleId, 21);
+
+    testing_support::WriteFileBytes(ConfigFile(), "[Mine]\r\nKey=1\r\n");
+    SaveSettings(nullptr);
+    const std::string ansi = testing_support::ReadFileBytes(ConfigFile());
+    EXPECT_EQ(ansi.substr(0, 18), "[Mine]\r\nKey=1\r\n[Sp");
+    EXPECT_EQ(Read(L"Spectrum", L"StyleId"), L"21");
+    EXPECT_FALSE(FileExists(ConfigFile() + L".tmp"));
+}
+
+// Another process with the file open keeps it from being replaced for a
+// moment; the save waits for it rather than being lost.
+TEST_F(SettingsFile, ASaveWaitsForAReaderToCloseTheFile) {
+    SaveSettings(nullptr);
+    HANDLE reader = CreateFileW(ConfigFile().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    std::thread closer([reader] {
+        Sleep(20);
+        CloseHandle(reader);
+    });
+    GetSettings().styleId = 33;
+    SaveSettings(nullptr);
+    closer.join();
+    EXPECT_EQ(Read(L"Spectrum", L"StyleId"), L"33");
+}
+
+// Two records that differ in every key the program writes.
+AppSettings KillTestRecord(bool second) {
+    AppSettings s;
+    s.ResetToDefaults();
+    s.styleId = second ? 6 : 5;
+    s.barBlockVerticalGap = second ? 20 : 1;
+    s.barBlockHorizontalGap = second ? 30 : 2;
+    s.barBlockHeight = second ? 70 : 3;
+    s.barBlockWidth = second ? 170 : 5;
+    s.sensitivity = second ? 190 : 11;
+    s.smoothing = second ? 90 : 12;
+    s.volumeColor = second;
+    s.windowX = second ? 201 : 101;
+    s.windowY = second ? 202 : 102;
+    s.windowWidth = second ? 1601 : 801;
+    s.windowHeight = second ? 901 : 401;
+    s.opacity = second ? 80 : 13;
+    s.spectrumPalette = -1;
+    s.spectrumColorMode = second ? 2 : 0;
+    s.spectrumGradient = second ? GradientStops{{0.0f, 0x0A0A0A}, {0.2f, 0x0B0B0B}, {0.4f, 0x0C0C0C},
+                                                 {0.6f, 0x0D0D0D}, {1.0f, 0x0E0E0E}}
+                                : GradientStops{{0.0f, 0x010101}, {0.5f, 0x020202}, {1.0f, 0x030303}};
+    s.alwaysOnTop = !second;
+    s.lockedSpectrumWindow = !second;
+    s.startWithWindows = !second;
+    s.sourceId = second ? L"{0.0.1.00000000}.{b}" : L"{0.0.1.00000000}.{a}";
+    return s;
+}
+
+std::vector<std::wstring> WrittenForm(const AppSettings& s) {
+    std::vector<std::wstring> out;
+    for (const IniEntry& e : SettingsIniEntries(s)) out.push_back(std::wstring(e.section) + L"/" + e.key + L"=" + e.value);
+    return out;
+}
+
+// A process that saves two records in turn is killed at random moments:
+// config.ini always holds one of them whole, never nothing, a part, or a mix.
+TEST(SettingsFileKill, ASaveKilledAnywhereLeavesTheOldOrTheNewFile) {
+    LoadAppStrings(GetModuleHandleW(nullptr));
+    wchar_t eventName[64];
+    if (GetEnvironmentVariableW(L"TONFEL_SAVE_LOOP", eventName, 64)) {
+        // The saving process: runs until it is killed (or 30 s have passed).
+        HANDLE started = OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName);
+        const ULONGLONG end = GetTickCount64() + 30000;
+        for (int i = 0; GetTickCount64() < end; ++i) {
+            GetSettings() = KillTestRecord(i % 2 != 0);
+            SaveSettings(nullptr);
+            if (i == 1 && started) SetEvent(started);
+        }
+        return;
+    }
+    ScratchDir appData(L"killed-save");
+    SetEnvironmentVariableW(L"APPDATA", appData.path().c_str());
+    const std::wstring config = appData.path() + L"\\orvek\\Tonfel频谱\\config.ini";
+    const std::vector<std::wstring> first = WrittenForm(KillTestRecord(false));
+    const std::vector<std::wstring> second = WrittenForm(KillTestRecord(true));
+    const unsigned seed = static_cast<unsigned>(GetTickCount64());
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delay(0, 30);
+    for (int round = 0; round < 12; ++round) {
+        const std::wstring name = L"Local\\TonfelSaveLoop-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(round);
+        HANDLE started = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+        ASSERT_NE(started, nullptr);
+        SetEnvironmentVariableW(L"TONFEL_SAVE_LOOP", name.c_str());
+        PROCESS_INFORMATION pi =
+            testing_support::StartProcess(GetModulePath(), L"--gtest_filter=SettingsFileKill.*");
+        SetEnvironmentVariableW(L"TONFEL_SAVE_LOOP", nullptr);
+        ASSERT_NE(pi.hProcess, nullptr);
+        const bool running = WaitForSingleObject(started, 10000) == WAIT_OBJECT_0;
+        const int wait = delay(random);
+        if (running) Sleep(static_cast<DWORD>(wait));
+        TerminateProcess(pi.hProcess, 1);
+        WaitForSingleObject(pi.hProcess, 10000);
+        testing_support::CloseProcess(pi);
+        CloseHandle(started);
+        ASSERT_TRUE(running) << "the saving process did not start";
+
+        ASSERT_GT(testing_support::ReadFileBytes(config).size(), 0u) << "round " << round << ", seed " << seed;
+        GetSettings() = AppSettings();
+        LoadSettings();
+        const std::vector<std::wstring> loaded = WrittenForm(GetSettings());
+        EXPECT_TRUE(loaded == first || loaded == second)
+            << "round " << round << " killed after " << wait << " ms, seed " << seed;
+    }
+    // A temporary file left by a killed save stands in the way of no later save.
+    GetSettings() = KillTestRecord(false);
+    GetSettings().styleId = 44;
+    SaveSettings(nullptr);
+    EXPECT_FALSE(FileExists(config + L".tmp"));
+    GetSettings() = AppSettings();
+    LoadSettings();
+    EXPECT_EQ(GetSettings().styleId, 44);
 }
 
 TEST(StartWithWindows, SetsAndRemovesTheRunValue) {

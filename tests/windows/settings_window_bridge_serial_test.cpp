@@ -49,6 +49,18 @@ int IniInt(const wchar_t* section, const wchar_t* key) {
     return static_cast<int>(GetPrivateProfileIntW(section, key, -999, GetConfigPath().c_str()));
 }
 
+std::wstring IniText(const wchar_t* section, const wchar_t* key) {
+    wchar_t value[1024];
+    const DWORD n = GetPrivateProfileStringW(section, key, L"<absent>", value, 1024, GetConfigPath().c_str());
+    return std::wstring(value, n);
+}
+
+COLORREF PickedColour = 0;
+bool PickTheColour(HWND, COLORREF, COLORREF& chosen) {
+    chosen = PickedColour;
+    return true;
+}
+
 LPARAM Page(int px, int py) { return MAKELPARAM(px + kPageOffsetX, py + kPageOffsetY); }
 
 class SettingsBridgeTest : public ::testing::Test {
@@ -69,6 +81,7 @@ protected:
         GetSettings().ResetToDefaults();
         AudioDeviceList = {DeviceEntry{L"{0.0.0}.a", L"扬声器", true}, DeviceEntry{L"{0.0.1}.b", L"麦克风", false}};
     }
+
     ScratchDir appData{L"settings-bridge"};
 };
 
@@ -162,6 +175,114 @@ TEST_F(SettingsBridgeTest, RestoreDefaultsUnlocksRemovesTheRunValueAndSavesAtOnc
     EXPECT_FALSE(RunValueExists());
     EXPECT_EQ(IniInt(L"Appearance", L"Opacity"), 92);
     EXPECT_EQ(IniInt(L"Behavior", L"AlwaysOnTop"), 0);
+}
+
+// Every edit of the page that leaves its save to the delayed flush reaches
+// config.ini; an edited gradient is saved as the user's own (palette -1).
+// Each edit starts with no save pending, so that no earlier timer saves it.
+TEST_F(SettingsBridgeTest, EveryDelayedEditReachesTheFile) {
+    struct Key {
+        const wchar_t* section;
+        const wchar_t* key;
+        std::wstring value;
+    };
+    struct Edit {
+        const char* name;
+        bool ownGradient;           // starts from palette 3's stops
+        void (*open)(HWND window);  // a click that opens a list or the panel, saved before the edit
+        void (*edit)(HWND window, HWND popup);
+        std::vector<Key> want;
+    };
+    static auto click = [](HWND h, int px, int py) {
+        SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Page(px, py));
+        SendMessageW(h, WM_LBUTTONUP, 0, Page(px, py));
+    };
+    static auto row = [](HWND popup, int r) {
+        SendMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 15 + 32 * r + 5));
+    };
+    const GradientStops& three = GetBuiltinPalettes()[3].stops;
+    ASSERT_GE(three.size(), 3u);
+    const int innerX = 20 + static_cast<int>(410.0f * three[1].position);
+    static int stopX;
+    stopX = innerX;
+    const std::wstring fewer = std::to_wstring(three.size() - 1);
+    PickedColour = 0x123456;
+    SettingsColorPicker = PickTheColour;
+    const Edit edits[] = {
+        {"device row", false, [](HWND h) { click(h, 100, 140); }, [](HWND, HWND p) { row(p, 1); },
+         {{L"Audio", L"SourceId", L"{0.0.1}.b"}}},
+        {"category row", false, [](HWND h) { click(h, 60, 200); }, [](HWND, HWND p) { row(p, 2); },
+         {{L"Spectrum", L"StyleId", std::to_wstring(FindCategory(GetCategoryLabels()[2].id).styleIds[0])}}},
+        {"style row", false, [](HWND h) { click(h, 300, 200); }, [](HWND, HWND p) { row(p, 1); },
+         {{L"Spectrum", L"StyleId", std::to_wstring(FindCategory(0).styleIds[1])}}},
+        {"palette row", false, [](HWND h) { click(h, 60, 250); }, [](HWND, HWND p) { row(p, 5); },
+         {{L"Appearance", L"SpectrumPalette", L"5"}}},
+        {"colour-mode row", false, [](HWND h) { click(h, 300, 250); }, [](HWND, HWND p) { row(p, 1); },
+         {{L"Appearance", L"SpectrumColorMode", std::to_wstring(ColorModesForStyle(0)[1])}}},
+        {"block slider", false, [](HWND h) { click(h, 160, 200); },
+         [](HWND, HWND p) {
+             SendMessageW(p, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(164, 43 + 5));
+             SendMessageW(p, WM_LBUTTONUP, 0, MAKELPARAM(164, 43 + 5));
+             SendMessageW(p, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));  // closes the panel
+         },
+         {{L"Spectrum", L"BarBlockVerticalGap", L"0"}}},
+        {"stop moved", true, nullptr,
+         [](HWND h, HWND) {
+             SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Page(stopX, 330));
+             SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, Page(stopX + 5, 330));
+             SendMessageW(h, WM_LBUTTONUP, 0, Page(stopX + 5, 330));
+         },
+         {{L"Appearance", L"SpectrumPalette", L"-1"},
+          {L"Appearance", L"SpectrumGradientPosition2",
+           std::to_wstring(static_cast<int>((static_cast<float>(innerX + 5 - 20) / 410.0f) * 1000.0f + 0.5f))}}},
+        {"stop dragged off", true, nullptr,
+         [](HWND h, HWND) {
+             SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Page(stopX, 330));
+             SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, Page(stopX, 330 + 18));
+             SendMessageW(h, WM_LBUTTONUP, 0, Page(stopX, 330 + 18));
+         },
+         {{L"Appearance", L"SpectrumPalette", L"-1"}, {L"Appearance", L"SpectrumGradientCount", fewer}}},
+        {"stop erased by a right click", true, nullptr,
+         [](HWND h, HWND) { SendMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, Page(stopX, 330)); },
+         {{L"Appearance", L"SpectrumPalette", L"-1"}, {L"Appearance", L"SpectrumGradientCount", fewer}}},
+        {"colour picked", true, nullptr, [](HWND h, HWND) { click(h, stopX, 330); },
+         {{L"Appearance", L"SpectrumPalette", L"-1"}, {L"Appearance", L"SpectrumGradientColor2", L"1193046"}}},
+    };
+    OpenSettings();
+    SettingsWindow& w = *SettingsWindowInstance;
+    // The source is stored as the core stores it, without starting a capture
+    // of an endpoint that does not exist.
+    const auto selectSource = w.callbacks.selectSource;
+    w.callbacks.selectSource = [](const std::wstring& id) {
+        GetSettings().sourceId = id;
+        return true;
+    };
+    for (const Edit& e : edits) {
+        AppSettings& s = GetSettings();
+        s.ResetToDefaults();
+        s.sourceId = L"{0.0.0}.a";
+        s.selectedSourceIndex = 0;
+        int last = 1;
+        s.SetStyle(0, last);
+        if (e.ownGradient) s.ApplyPalette(3);
+        SaveSettings(MainWindowHandle);
+        w.Show();
+        if (e.open) e.open(w.window);
+        ASSERT_TRUE(WaitFor([&] { return !w.flushPending; }, 10000)) << e.name;
+        bool already = true;
+        for (const Key& k : e.want) already = already && IniText(k.section, k.key) == k.value;
+        ASSERT_FALSE(already) << e.name << ": the file holds the edit before it is made";
+        e.edit(w.window, w.popupWindow);
+        for (const Key& k : e.want) {
+            std::wstring got;
+            EXPECT_TRUE(WaitFor([&] { return (got = IniText(k.section, k.key)) == k.value; }, 10000))
+                << e.name << ": " << std::string(k.key, k.key + wcslen(k.key)) << " is "
+                << std::string(got.begin(), got.end());
+        }
+        ASSERT_TRUE(WaitFor([&] { return !w.flushPending; }, 10000)) << e.name;
+    }
+    w.callbacks.selectSource = selectSource;
+    SettingsColorPicker = PickColor;
 }
 
 }  // namespace

@@ -35,6 +35,25 @@ protected:
         return WaitFor([&] { return Ini(section, key) == value; }, 10000);
     }
     std::wstring ConfigPath() const { return appData.path() + L"\\orvek\\Tonfel频谱\\config.ini"; }
+    // Opens the settings from the menu at the tray icon; the settings window or null.
+    HWND OpenSettingsWindow(HWND window) {
+        SetCursorPos(400, 300);
+        PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_RBUTTONUP);
+        HWND menu = nullptr;
+        if (!WaitFor(
+                [&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
+                10000))
+            return nullptr;
+        ClickMenuRow(menu, kMenuRowSettings);
+        HWND settings = nullptr;
+        WaitFor(
+            [&] {
+                return (settings = FindWindowW(L"TonfelSpectrumSettingsD2D", nullptr)) != nullptr &&
+                       IsWindowVisible(settings);
+            },
+            10000);
+        return settings && IsWindowVisible(settings) ? settings : nullptr;
+    }
 
     CursorRestorer cursor;
     ScratchDir appData{L"settings-exe-appdata"};
@@ -83,7 +102,7 @@ TEST_F(SettingsInProgram, MenuOpensItAndItsChangesAreSaved) {
     // Restore defaults writes everything at once.
     PostMessageW(settings, WM_LBUTTONDOWN, MK_LBUTTON, Page(150, 500));
     PostMessageW(settings, WM_LBUTTONUP, 0, Page(150, 500));
-    // (the file is written key by key: each key is waited for)
+    // (the file is written whole, so the first key brings the others)
     EXPECT_TRUE(WaitIni(L"Spectrum", L"Sensitivity", 70));
     EXPECT_TRUE(WaitIni(L"Behavior", L"AlwaysOnTop", 0));
     EXPECT_TRUE(WaitIni(L"Appearance", L"SpectrumPalette", StyleDefaultPaletteId(0)));
@@ -95,6 +114,39 @@ TEST_F(SettingsInProgram, MenuOpensItAndItsChangesAreSaved) {
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));
     EXPECT_EQ(code, 0u);
+}
+
+// A change followed at once by closing the settings window, and one followed
+// at once by the program's end: both are in config.ini, though neither waited
+// for the delayed save.
+TEST_F(SettingsInProgram, AChangeRightBeforeClosingOrExitIsSaved) {
+    CreateDirectoryW((appData.path() + L"\\orvek").c_str(), nullptr);
+    CreateDirectoryW((appData.path() + L"\\orvek\\Tonfel频谱").c_str(), nullptr);
+    WritePrivateProfileStringW(L"Appearance", L"SpectrumPalette", L"3", ConfigPath().c_str());
+    CloudFailureConfirmer confirmer;
+    HWND window = program.Start(true, 20000);
+    ASSERT_NE(window, nullptr);
+    HWND settings = OpenSettingsWindow(window);
+    ASSERT_NE(settings, nullptr);
+
+    // The palette's next zone, then WM_CLOSE, both queued before the program sees either.
+    PostMessageW(settings, WM_LBUTTONDOWN, MK_LBUTTON, Page(215, 250));
+    PostMessageW(settings, WM_LBUTTONUP, 0, Page(215, 250));
+    PostMessageW(settings, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitIni(L"Appearance", L"SpectrumPalette", 4));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(settings); }, 10000));
+
+    // Always on top, then the exit.
+    settings = OpenSettingsWindow(window);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(Ini(L"Behavior", L"AlwaysOnTop"), 0);
+    PostMessageW(settings, WM_LBUTTONDOWN, MK_LBUTTON, Page(25, 95));
+    PostMessageW(settings, WM_LBUTTONUP, 0, Page(25, 95));
+    PostMessageW(window, WM_EXIT_REQUEST, 0, 0);
+    DWORD code = 1;
+    ASSERT_TRUE(program.WaitForExit(code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(Ini(L"Behavior", L"AlwaysOnTop"), 1);
 }
 
 }  // namespace

@@ -35,11 +35,17 @@ COLORREF PickerColour = 0;
 COLORREF PickerInitial = 0;
 int PickerCalls = 0;
 bool SelectSourceResult = true;
+// The window whose picker runs, and whether any popup was up when it ran.
+SettingsWindow* PickerWindow = nullptr;
+bool PopupUpAtPicker = false;
 
 void CountDrag(HWND) { ++Drags; }
 bool FakePicker(HWND, COLORREF initial, COLORREF& chosen) {
     ++PickerCalls;
     PickerInitial = initial;
+    if (PickerWindow)
+        PopupUpAtPicker = PickerWindow->AnyListOpen() || PickerWindow->blockPanelOpen ||
+                          IsWindowVisible(PickerWindow->popupWindow);
     if (PickerAnswer) chosen = PickerColour;
     return PickerAnswer;
 }
@@ -81,6 +87,8 @@ protected:
         Drags = 0;
         PickerCalls = 0;
         PickerAnswer = false;
+        PickerWindow = nullptr;
+        PopupUpAtPicker = false;
         SelectSourceResult = true;
         SettingsWindowDrag = CountDrag;
         SettingsColorPicker = FakePicker;
@@ -210,12 +218,35 @@ TEST_F(SettingsWindowTest, TitleBarDragsAndCloseButtonHidesKeepingTheSave) {
     EXPECT_EQ(Calls, (std::vector<std::wstring>{L"save", L"apply"}));
 }
 
-TEST_F(SettingsWindowTest, CloseMessageDropsThePendingSave) {
-    Click(20, 92);
-    Calls.clear();
-    SendMessageW(w->window, WM_CLOSE, 0, 0);
-    EXPECT_FALSE(IsWindowVisible(w->window));
-    EXPECT_FALSE(WaitFor([] { return !Calls.empty(); }, 300));
+// A change followed at once by the window's end, by each road: the save the
+// timer held is made before the road returns, and only once.
+TEST_F(SettingsWindowTest, EveryRoadOfClosingSavesAPendingChangeAtOnce) {
+    struct Road {
+        const char* name;
+        void (*run)(HWND window);
+    };
+    const Road roads[] = {
+        {"close button", [](HWND h) {
+             SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Page(440, 25));
+             SendMessageW(h, WM_LBUTTONUP, 0, Page(440, 25));
+         }},
+        {"WM_CLOSE", [](HWND h) { SendMessageW(h, WM_CLOSE, 0, 0); }},
+        {"Alt+F4", [](HWND h) { SendMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"session end", [](HWND h) { SendMessageW(h, WM_ENDSESSION, TRUE, 0); }},
+        {"destroyed with the program", [](HWND h) { DestroyWindow(h); }},
+    };
+    for (const Road& road : roads) {
+        w->Show();
+        Click(20, 92);  // a checkbox: its save waits for the timer
+        ASSERT_TRUE(w->flushPending) << road.name;
+        Calls.clear();
+        road.run(w->window);
+        ASSERT_FALSE(Calls.empty()) << road.name;
+        EXPECT_EQ(Calls.front(), L"save") << road.name;
+        EXPECT_FALSE(w->flushPending) << road.name;
+        const size_t saves = Calls.size();
+        EXPECT_FALSE(WaitFor([&] { return Calls.size() > saves; }, 300)) << road.name << ": saved twice";
+    }
 }
 
 TEST_F(SettingsWindowTest, CheckboxesToggleApplyTopmostAndRewriteTheRunValue) {
@@ -638,6 +669,47 @@ TEST_F(SettingsWindowTest, ArrowStepOfAnotherBoxLeavesAnOpenListShown) {
     EXPECT_FALSE(IsWindowVisible(w->popupWindow));
 }
 
+// A category step changes the rows of the style and colour-mode lists: an
+// open one is drawn again at once, rows and height, and its drawn rows are
+// what a click applies.
+TEST_F(SettingsWindowTest, ListLeftOpenByACategoryStepShowsTheNewRows) {
+    struct Case {
+        const char* list;
+        int boxY;
+        bool SettingsWindow::*open;
+        int (*rows)(const AppSettings& s);
+    };
+    const Case cases[] = {
+        {"style", 200, &SettingsWindow::styleListOpen,
+         [](const AppSettings& s) { return static_cast<int>(FindCategory(CategoryOfStyle(s.styleId)).styleIds.size()); }},
+        {"colour mode", 250, &SettingsWindow::colorModeListOpen,
+         [](const AppSettings& s) { return static_cast<int>(ColorModesForStyle(s.styleId).size()); }},
+    };
+    for (const Case& c : cases) {
+        int last = 1;
+        settings.SetStyle(0, last);
+        Click(300, c.boxY);
+        ASSERT_TRUE((*w).*c.open) << c.list;
+        for (int step = 0; step < 3; ++step) {
+            Click(215, 200);  // the category's next zone
+            ASSERT_TRUE((*w).*c.open) << c.list;
+            RECT pr{};
+            GetWindowRect(w->popupWindow, &pr);
+            EXPECT_EQ(pr.bottom - pr.top, ListHeight(c.rows(settings))) << c.list << " after step " << step;
+        }
+        // Back in the bars: a click on a row other than the current one applies that row.
+        ASSERT_EQ(CategoryOfStyle(settings.styleId), 0);
+        const bool style = c.open == &SettingsWindow::styleListOpen;
+        const std::vector<int> modes = ColorModesForStyle(settings.styleId);
+        const int r = style ? 1 : 1 - IndexInModeList(modes, settings.spectrumColorMode);
+        const int want = style ? FindCategory(0).styleIds[1] : modes[static_cast<size_t>(r)];
+        ASSERT_NE(style ? settings.styleId : settings.spectrumColorMode, want) << c.list;
+        Popup(WM_LBUTTONDOWN, 50, 15 + 32 * r + 5);
+        EXPECT_FALSE((*w).*c.open) << c.list;
+        EXPECT_EQ(style ? settings.styleId : settings.spectrumColorMode, want) << c.list;
+    }
+}
+
 TEST_F(SettingsWindowTest, HidingClosesEveryPopup) {
     Click(60, 250);
     ASSERT_TRUE(w->paletteListOpen);
@@ -693,6 +765,41 @@ TEST_F(SettingsWindowTest, GradientInsertDragRemoveEraseAndPick) {
     SendMessageW(w->window, WM_LBUTTONUP, 0, Page(405, 305));
     EXPECT_EQ(settings.spectrumGradient.size(), 10u);
     EXPECT_GT(w->hintDeadline, GetTickCount64());
+}
+
+TEST_F(SettingsWindowTest, RightClickDuringAStopDragDoesNothing) {
+    settings.spectrumGradient = {{0.0f, 0x0000FF}, {0.5f, 0x00FF00}, {1.0f, 0xFF0000}};
+    SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(225, 330));
+    ASSERT_EQ(w->draggedStop, 1);
+    EXPECT_EQ(SendMessageW(w->window, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, Page(20, 330)), 0);
+    EXPECT_EQ(settings.spectrumGradient.size(), 3u);
+    EXPECT_EQ(w->draggedStop, 1);
+    EXPECT_EQ(settings.spectrumGradient[1].color, 0x00FF00u);
+    SendMessageW(w->window, WM_MOUSEMOVE, MK_LBUTTON, Page(300, 330));
+    SendMessageW(w->window, WM_LBUTTONUP, 0, Page(300, 330));
+    ASSERT_EQ(settings.spectrumGradient.size(), 3u);
+    EXPECT_EQ(settings.spectrumGradient[1].color, 0x00FF00u);  // the dragged stop moved, the end stayed
+    EXPECT_NEAR(settings.spectrumGradient[1].position, 280.0f / 410.0f, 0.001f);
+    EXPECT_EQ(settings.spectrumGradient[0].color, 0x0000FFu);
+}
+
+TEST_F(SettingsWindowTest, ListsAndBlockPanelCloseBeforeThePicker) {
+    settings.spectrumGradient = {{0.0f, 0x0000FF}, {1.0f, 0xFF0000}};
+    PickerWindow = w.get();
+    struct Case {
+        const char* what;
+        int x, y;  // the click that opens it
+    };
+    for (const Case& c : {Case{"palette list", 60, 250}, Case{"block panel", 160, 200}, Case{"device list", 100, 140}}) {
+        Click(c.x, c.y);
+        ASSERT_TRUE(w->AnyListOpen() || w->blockPanelOpen) << c.what;
+        const int calls = PickerCalls;
+        SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(430, 330));  // the last stop's handle
+        SendMessageW(w->window, WM_LBUTTONUP, 0, Page(430, 330));
+        ASSERT_EQ(PickerCalls, calls + 1) << c.what;
+        EXPECT_FALSE(PopupUpAtPicker) << c.what;
+        EXPECT_FALSE(IsWindowVisible(w->popupWindow)) << c.what;
+    }
 }
 
 // Answers the first dialog box of this process with a command (IDOK or IDCANCEL).
