@@ -224,7 +224,8 @@ TEST_F(DownloadServerTest, AnswersLongerThanTheApiClientsBoundFail) {
     ASSERT_TRUE(Configure(L"list_pad=6291456&signed_pad=6291456"));
     EXPECT_TRUE(ListPeripheralTools(ok).empty());
     EXPECT_FALSE(ok);
-    EXPECT_EQ(DownloadPeripheralTool(tool, target), L"读取响应失败(GetLastError=" + std::to_wstring(ERROR_NOT_ENOUGH_MEMORY) + L")");
+    EXPECT_EQ(DownloadPeripheralTool(tool, target),
+              L"读取响应失败(GetLastError=" + std::to_wstring(ERROR_NOT_ENOUGH_MEMORY) + L")");
     EXPECT_FALSE(testing_support::FileExists(target));
     // just under 4 MiB is read as before
     ASSERT_TRUE(Configure(L"reset=1&list_pad=4000000&signed_pad=4000000"));

@@ -38,9 +38,9 @@ std::wstring CatalogueOf(const std::wstring& key, const std::wstring& name) {
 }
 int SignedRequests() {
     const std::string log = Control(L"GET", L"/_control/downloads");
+    const std::string request = "?file=tools%2Fprobe";
     int count = 0;
-    for (size_t at = log.find("?file=tools%2Fprobe"); at != std::string::npos; at = log.find("?file=tools%2Fprobe", at + 1))
-        ++count;
+    for (size_t at = log.find(request); at != std::string::npos; at = log.find(request, at + 1)) ++count;
     return count;
 }
 
@@ -92,8 +92,9 @@ protected:
     }
     static void ClickTile(int index) {
         const RectF tile = ToolTileRect(index, 0.0f);
-        SendMessageW(ToolsWindowHandle, WM_LBUTTONUP, 0,
-                     MAKELPARAM(static_cast<int>(tile.left) + 50 + kToolsShadow, static_cast<int>(tile.top) + 28 + kToolsShadow));
+        const int x = static_cast<int>(tile.left) + 50 + kToolsShadow;  // on the tile's icon
+        const int y = static_cast<int>(tile.top) + 28 + kToolsShadow;
+        SendMessageW(ToolsWindowHandle, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
     // Clicks the tile and waits for the download it starts to end.
     static void Download(int index) {
@@ -151,7 +152,8 @@ TEST_F(ToolsServerTest, AnswersThatCannotBeReadEndInTheWindowsFailureTexts) {
     OpenLoaded(MakePeripheralToolCallbacks(quick));
     ASSERT_FALSE(Object()->loadFailed);
     Download(0);
-    EXPECT_EQ(Object()->statusText, L"读取响应失败(GetLastError=" + std::to_wstring(ERROR_NOT_ENOUGH_MEMORY) + L")");
+    EXPECT_EQ(Object()->statusText,
+              L"读取响应失败(GetLastError=" + std::to_wstring(ERROR_NOT_ENOUGH_MEMORY) + L")");
     ASSERT_TRUE(Configure(L"signed_pad=0&stall=signed&stall_seconds=60"));
     Download(0);
     EXPECT_EQ(Object()->statusText, L"签名请求失败 (HTTP 0)");

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cwchar>
 #include <iterator>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -143,8 +143,8 @@ protected:
         wchar_t self[MAX_PATH];
         GetModuleFileNameW(nullptr, self, MAX_PATH);
         self_ = self;
-        // The tool that downloads "deliver": a small program with an icon,
-        // unsigned and signed.
+        // What the fake downloads deliver: a small program with an icon,
+        // unsigned or signed.
         probe_ = testing_support::WindowsPathFromEnv(L"TONFEL_PROBE_TOOL");
         signer_ = new testing_support::TestSigner("TonfelWindowTest");
         signedProbe_ = signer_->folder() + L"\\probe-signed.exe";
@@ -173,7 +173,8 @@ protected:
         folder_ = GetToolsFolder();
         started_ = appData_->path() + L"\\started.txt";
         DeleteFileW(started_.c_str());
-        SetEnvironmentVariableW(L"TONFEL_TOOL_PROBE", started_.c_str());  // the probe tool reports its start here
+        // The probe tool writes this file when it starts.
+        SetEnvironmentVariableW(L"TONFEL_TOOL_PROBE", started_.c_str());
     }
     void TearDown() override {
         SetEnvironmentVariableW(L"TONFEL_TOOL_PROBE", nullptr);
@@ -232,8 +233,8 @@ protected:
     }
     std::wstring ToolPath(int index) const { return folder_ + L"\\" + Net.tools[static_cast<size_t>(index)].softwareName; }
 
-    // The pixels of the card region [x0, x1) x [y0, y1) that are not the tile fill or the card's white.
-    static int InkAt(int x, int y) {
+    // Whether a card pixel is neither the tile fill nor the card's white.
+    static bool InkAt(int x, int y) {
         const Bgra p = At(x, y);
         return !Near(p, 248, 247, 251, 6) && !IsWhite(p);
     }
@@ -266,7 +267,8 @@ protected:
         DibCanvas canvas(kToolsWindowWidth, kToolsWindowHeight);
         ComPtr<ID2D1DCRenderTarget> target;
         ComPtr<ID2D1SolidColorBrush> brush;
-        if (FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr, d2d.put_void())) ||
+        if (FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+                                     d2d.put_void())) ||
             FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                                        reinterpret_cast<IUnknown**>(dw.put()))) ||
             FAILED(dw->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
@@ -279,8 +281,8 @@ protected:
         format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
         target->Clear(D2D1::ColorF(1, 1, 1, 1));
         const float s = static_cast<float>(kToolsShadow);
-        target->DrawText(text, static_cast<UINT32>(wcslen(text)), format.get(), D2D1::RectF(24 + s, 245 + s, 536 + s, 280 + s),
-                         brush.get());
+        target->DrawText(text, static_cast<UINT32>(wcslen(text)), format.get(),
+                         D2D1::RectF(24 + s, 245 + s, 536 + s, 280 + s), brush.get());
         if (FAILED(target->EndDraw())) return -1;
         int unlike = 0;
         for (int y = 240; y < 285; ++y)
