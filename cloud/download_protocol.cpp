@@ -144,6 +144,23 @@ SignedUrlRead ReadSignedUrl(const std::wstring& body, std::wstring& url) {
     return SignedUrlRead::Ok;
 }
 
+bool ParseContentLength(const std::wstring& text, std::uint64_t& value) {
+    value = 0;
+    size_t begin = text.find_first_not_of(L" \t");
+    const size_t end = text.find_last_not_of(L" \t");
+    if (begin == std::wstring::npos) return false;
+    std::uint64_t out = 0;
+    for (; begin <= end; ++begin) {
+        const wchar_t c = text[begin];
+        if (c < L'0' || c > L'9') return false;
+        const unsigned digit = static_cast<unsigned>(c - L'0');
+        if (out > (UINT64_MAX - digit) / 10u) return false;
+        out = out * 10u + digit;
+    }
+    value = out;
+    return true;
+}
+
 bool HasHttpScheme(const std::wstring& url) {
     return StartsWithNoCase(url, L"https://") || StartsWithNoCase(url, L"http://");
 }

@@ -39,6 +39,10 @@ enum class SignedUrlRead { Ok, Missing, Malformed };
 // The signed_url value with every "\/" turned into "/".
 SignedUrlRead ReadSignedUrl(const std::wstring& body, std::wstring& url);
 
+// A Content-Length value: decimal digits, blanks or tabs around them allowed;
+// false for anything else and for a value that does not fit 64 bits.
+bool ParseContentLength(const std::wstring& text, std::uint64_t& value);
+
 // "http://" or "https://" at the start, in any letter case (the one rule of
 // SplitServerUrl).
 bool HasHttpScheme(const std::wstring& url);

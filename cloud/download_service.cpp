@@ -1,10 +1,14 @@
 // The download service over WinHTTP: the catalogue, signed addresses, the
-// completion notice, and DownloadUrl for the files themselves.
+// completion notice, DownloadUrl, and tool files streamed to disk.
 #include "cloud/download_service.h"
 
 #include <windows.h>
 
+#include <cstdint>
+
+#include "cloud/cloud_api.h"
 #include "cloud/cloud_info.h"
+#include "cloud/cloud_protocol.h"
 #include "cloud/download_protocol.h"
 #include "cloud/http_get.h"
 #include "core/app_identity.h"
@@ -14,6 +18,11 @@ namespace {
 
 std::string EncodedKey(const std::wstring& key) { return UrlEncode(WideToUtf8(key)); }
 
+ServerUrl ServiceServer(const DownloadServiceSettings& settings) {
+    if (settings.baseUrl.empty()) return ServerUrl{};
+    return SplitServerUrl(WideToUtf8(settings.baseUrl));
+}
+
 HttpChunkSink AppendTo(std::string& bytes) {
     return [&bytes](const char* data, DWORD size) {
         bytes.append(data, size);
@@ -21,7 +30,71 @@ HttpChunkSink AppendTo(std::string& bytes) {
     };
 }
 
+// An answer of the service is read into memory only up to the API client's
+// bound; a longer one fails the request and sets tooLong.
+HttpChunkSink AppendBounded(std::string& bytes, bool& tooLong) {
+    return [&bytes, &tooLong](const char* data, DWORD size) {
+        if (size > kMaxCloudAnswerBytes - bytes.size()) {
+            tooLong = true;
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return false;
+        }
+        bytes.append(data, size);
+        return true;
+    };
+}
+
+std::wstring DownloadErrorText(const HttpGetOutcome& outcome) {
+    return outcome.status != 0 ? L"下载失败(HTTP状态=" + std::to_wstring(outcome.status) + L")"
+                               : L"下载失败(GetLastError=" + std::to_wstring(outcome.error) + L")";
+}
+
+// Streams the file at url into path as it arrives: no whole-file buffer, no
+// length limit. Returns the tool download's error text, empty on success; a
+// failed or empty transfer leaves no file behind.
+std::wstring FetchToFile(const DownloadServiceSettings& settings, const std::wstring& url, const std::wstring& path) {
+    if (!HasHttpScheme(url)) return L"文件下载失败: 地址无效";
+    const ServerUrl server = SplitServerUrl(WideToUtf8(url));
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool createFailed = false;
+    bool writeFailed = false;
+    std::uint64_t written = 0;
+    const HttpGetOutcome outcome = HttpGet(
+        server, Utf8ToWide(server.path), settings.userAgent, HttpBody::Read,
+        [&](const char* data, DWORD size) {
+            DWORD done = 0;
+            if (!WriteFile(file, data, size, &done, nullptr) || done != size) {
+                writeFailed = true;
+                return false;
+            }
+            written += size;
+            return true;
+        },
+        [&](std::uint64_t) {
+            // Only once the status is 2xx: a refused download never touches the target.
+            file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            createFailed = file == INVALID_HANDLE_VALUE;
+            return !createFailed;
+        },
+        settings.timeouts);
+    const bool created = file != INVALID_HANDLE_VALUE;
+    if (created) CloseHandle(file);
+    if (outcome.ok && written > 0) return {};
+    if (created) DeleteFileW(path.c_str());
+    if (createFailed) return L"无法写入本地文件";
+    if (writeFailed) return L"写入文件失败";
+    return L"文件下载失败: " + (outcome.ok ? std::wstring() : DownloadErrorText(outcome));
+}
+
 }  // namespace
+
+DownloadServiceSettings CurrentDownloadServiceSettings() {
+    DownloadServiceSettings settings;
+    settings.baseUrl = CloudBaseUrl;
+    settings.userAgent = L"TonfelSpectrum/" + AppVersion;
+    settings.toolsEnabled = GlobalCloudInfo.toolsEnabled;
+    return settings;
+}
 
 bool DownloadUrl(const std::wstring& url, std::string& bytes, std::wstring& error) {
     bytes.clear();
@@ -35,27 +108,37 @@ bool DownloadUrl(const std::wstring& url, std::string& bytes, std::wstring& erro
         HttpGet(server, Utf8ToWide(server.path), DownloadUserAgent(), HttpBody::Read, AppendTo(bytes));
     if (outcome.ok) return true;
     bytes.clear();
-    error = outcome.status != 0 ? L"下载失败(HTTP状态=" + std::to_wstring(outcome.status) + L")"
-                                : L"下载失败(GetLastError=" + std::to_wstring(outcome.error) + L")";
+    error = DownloadErrorText(outcome);
     return false;
 }
 
-std::vector<PeripheralTool> ListPeripheralTools(bool& ok) {
+std::vector<PeripheralTool> ListPeripheralTools(const DownloadServiceSettings& settings, bool& ok) {
     ok = false;
-    if (!GlobalCloudInfo.toolsEnabled || CloudBaseUrl.empty()) return {};
+    if (!settings.toolsEnabled || settings.baseUrl.empty()) return {};
     std::string body;
-    if (!HttpGet(CloudServer(), CatalogueRequestPath(), DownloadUserAgent(), HttpBody::Read, AppendTo(body)).ok)
+    bool tooLong = false;
+    if (!HttpGet(ServiceServer(settings), CatalogueRequestPath(), settings.userAgent, HttpBody::Read,
+                 AppendBounded(body, tooLong), nullptr, settings.timeouts)
+             .ok)
         return {};
     return ParseToolCatalogue(Utf8ToWide(body), ok);
 }
 
-std::wstring DownloadPeripheralTool(const PeripheralTool& tool, const std::wstring& targetPath) {
-    if (CloudBaseUrl.empty()) return L"验证服务器未配置";
-    const ServerUrl server = CloudServer();
+std::vector<PeripheralTool> ListPeripheralTools(bool& ok) {
+    return ListPeripheralTools(CurrentDownloadServiceSettings(), ok);
+}
+
+std::wstring DownloadPeripheralTool(const DownloadServiceSettings& settings, const PeripheralTool& tool,
+                                    const std::wstring& targetPath) {
+    if (settings.baseUrl.empty()) return L"验证服务器未配置";
+    const ServerUrl server = ServiceServer(settings);
     const std::string key = EncodedKey(tool.key);
     std::string answer;
-    const HttpGetOutcome signedRequest =
-        HttpGet(server, SignedAddressRequestPath(key), DownloadUserAgent(), HttpBody::Read, AppendTo(answer));
+    bool tooLong = false;
+    const HttpGetOutcome signedRequest = HttpGet(server, SignedAddressRequestPath(key), settings.userAgent,
+                                                 HttpBody::Read, AppendBounded(answer, tooLong), nullptr,
+                                                 settings.timeouts);
+    if (tooLong) return Utf8ToWide(WithErrorNumber(kCloudReadFailed, ERROR_NOT_ENOUGH_MEMORY));
     if (!signedRequest.ok) return L"签名请求失败 (HTTP " + std::to_wstring(signedRequest.status) + L")";
 
     std::wstring url;
@@ -67,29 +150,27 @@ std::wstring DownloadPeripheralTool(const PeripheralTool& tool, const std::wstri
         case SignedUrlRead::Ok:
             break;
     }
-    std::string bytes;
-    std::wstring error;
-    if (!DownloadUrl(url, bytes, error) || bytes.empty()) return L"文件下载失败: " + error;
-
-    const HANDLE file =
-        CreateFileW(targetPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return L"无法写入本地文件";
-    DWORD written = 0;
-    const bool wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                       written == bytes.size();
-    CloseHandle(file);
-    if (!wrote) {
-        DeleteFileW(targetPath.c_str());
-        return L"写入文件失败";
-    }
+    const std::wstring error = FetchToFile(settings, url, targetPath);
+    if (!error.empty()) return error;
     // The notice cannot fail the download; its answer is not read.
-    HttpGet(server, CompletionNoticePath(key), L"TonfelSpectrum", HttpBody::Ignore, nullptr);
+    HttpGet(server, CompletionNoticePath(key), L"TonfelSpectrum", HttpBody::Ignore, nullptr, nullptr,
+            settings.timeouts);
     return {};
 }
 
-PeripheralToolCallbacks MakePeripheralToolCallbacks() {
+std::wstring DownloadPeripheralTool(const PeripheralTool& tool, const std::wstring& targetPath) {
+    return DownloadPeripheralTool(CurrentDownloadServiceSettings(), tool, targetPath);
+}
+
+PeripheralToolCallbacks MakePeripheralToolCallbacks(const DownloadServiceSettings& settings) {
     PeripheralToolCallbacks callbacks;
-    callbacks.listTools = ListPeripheralTools;
-    callbacks.downloadTool = DownloadPeripheralTool;
+    callbacks.listTools = [settings](bool& ok) { return ListPeripheralTools(settings, ok); };
+    callbacks.downloadTool = [settings](const PeripheralTool& tool, const std::wstring& targetPath) {
+        return DownloadPeripheralTool(settings, tool, targetPath);
+    };
     return callbacks;
+}
+
+PeripheralToolCallbacks MakePeripheralToolCallbacks() {
+    return MakePeripheralToolCallbacks(CurrentDownloadServiceSettings());
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cloud/download_protocol.h"
 #include "cloud/winhttp_handle.h"
 #include "core/app_identity.h"
 #include "core/text_convert.h"
@@ -16,16 +17,27 @@ DWORD LastErrorOr(DWORD fallback) {
     return error != 0 ? error : fallback;
 }
 
+// The announced length, read as text: a number beyond 32 bits stays whole.
+bool ReadContentLength(HINTERNET request, std::uint64_t& length) {
+    wchar_t text[32] = {};
+    DWORD size = sizeof text;
+    return WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+                               WINHTTP_NO_HEADER_INDEX) &&
+           ParseContentLength(std::wstring(text, size / sizeof(wchar_t)), length);
+}
+
 }  // namespace
 
 HttpGetOutcome HttpGet(const ServerUrl& server, const std::wstring& path, const std::wstring& userAgent,
-                       HttpBody body, const HttpChunkSink& sink, const HttpHeadersHook& onHeaders) {
+                       HttpBody body, const HttpChunkSink& sink, const HttpHeadersHook& onHeaders,
+                       const HttpTimeouts& timeouts) {
     HttpGetOutcome out;
     // Declared in opening order, so that they close request, connection, session.
     HttpHandle session, connection, request;
     session.reset(WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                               WINHTTP_NO_PROXY_BYPASS, 0));
-    if (!session) {
+    if (!session || !WinHttpSetTimeouts(session.get(), timeouts.resolveMs, timeouts.connectMs, timeouts.sendMs,
+                                        timeouts.receiveMs)) {
         out.error = LastErrorOr(ERROR_WINHTTP_INTERNAL_ERROR);
         return out;
     }
@@ -41,7 +53,11 @@ HttpGetOutcome HttpGet(const ServerUrl& server, const std::wstring& path, const 
     }
     request.reset(WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                      WINHTTP_DEFAULT_ACCEPT_TYPES, server.secure ? WINHTTP_FLAG_SECURE : 0));
-    if (!request) {
+    // Waiting for the headers has a time-out of its own (90 s by default):
+    // it gets the same bound as the wait between received bytes.
+    DWORD headersTimeout = static_cast<DWORD>(timeouts.receiveMs);
+    if (!request || !WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersTimeout,
+                                      sizeof headersTimeout)) {
         out.error = LastErrorOr(ERROR_WINHTTP_INTERNAL_ERROR);
         return out;
     }
@@ -63,11 +79,8 @@ HttpGetOutcome HttpGet(const ServerUrl& server, const std::wstring& path, const 
     }
     out.status = status;
     if (status < 200 || status > 299) return out;
-    DWORD announced = 0;
-    size = sizeof announced;
-    const bool hasLength =
-        WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
-                            WINHTTP_HEADER_NAME_BY_INDEX, &announced, &size, WINHTTP_NO_HEADER_INDEX) != FALSE;
+    std::uint64_t announced = 0;
+    const bool hasLength = ReadContentLength(request.get(), announced);
     out.contentLength = hasLength ? announced : 0;
     SetLastError(0);
     if (onHeaders && !onHeaders(out.contentLength)) {
@@ -77,7 +90,7 @@ HttpGetOutcome HttpGet(const ServerUrl& server, const std::wstring& path, const 
 
     // One buffer of the announced size per chunk. A failing availability
     // query is a cut answer, not the end of a good one.
-    unsigned long long received = 0;
+    std::uint64_t received = 0;
     std::vector<char> buffer;
     for (;;) {
         DWORD available = 0;

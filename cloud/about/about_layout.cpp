@@ -10,6 +10,11 @@ float AboutFooterX(float noticeWidth, float companyWidth) {
     return std::max(18.0f, (kAboutCardWidth - (noticeWidth + companyWidth)) * 0.5f);
 }
 
+RectF AboutCompanyBox(float noticeWidth, float companyWidth) {
+    const float left = AboutFooterX(noticeWidth, companyWidth) + noticeWidth;
+    return RectF{left, 302.0f, std::min(left + companyWidth + 4.0f, kAboutFooterRight), 322.0f};
+}
+
 std::wstring AboutCompanyText(const std::wstring& companyName, const std::wstring& appName) {
     return companyName.empty() ? appName : companyName;
 }

@@ -30,6 +30,11 @@ inline RectF CompanyLinkRect() { return RectF{180.0f, 302.0f, 368.0f, 322.0f}; }
 // Left end of the bottom line of notice and company name: centred on the
 // card, or at 18 when the line is wider than 364.
 float AboutFooterX(float noticeWidth, float companyWidth);
+// The company name's box on that line: after the notice, 4 pixels wider than
+// the name, but never past x 386, so that a name too long for the card is cut
+// (with an ellipsis) inside it.
+constexpr float kAboutFooterRight = 386.0f;
+RectF AboutCompanyBox(float noticeWidth, float companyWidth);
 
 // The bottom line: a fixed notice and the company name, the product name
 // standing in when the cloud gave none.

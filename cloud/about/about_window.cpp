@@ -108,7 +108,7 @@ void DrawFooter(AboutWindow& about, ID2D1RenderTarget* target, ID2D1SolidColorBr
     const float w2 = MeasureTextWidth(about.dwriteFactory.get(), company, format);
     const float x = AboutFooterX(w1, w2);
     DrawTextInRect(target, brush, notice, D2D1::RectF(x, 302.0f, x + w1 + 4.0f, 322.0f), kFooterColor, format);
-    DrawTextInRect(target, brush, company, D2D1::RectF(x + w1, 302.0f, x + w1 + w2 + 4.0f, 322.0f),
+    DrawTextInRect(target, brush, company, ToD2D(AboutCompanyBox(w1, w2)),
                    about.websiteHot ? ColorFromRef(AccentColor, 255) : kFooterColor, format);
 }
 
@@ -219,7 +219,19 @@ void EnsureAboutResources(AboutWindow& about) {
         DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                             reinterpret_cast<IUnknown**>(about.dwriteFactory.put()));
     if (IDWriteFactory* dw = about.dwriteFactory.get()) {
-        if (!about.footerFormat) about.footerFormat = MakeFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 12.0f, false);
+        if (!about.footerFormat) {
+            // The company name comes from the server: it stays on its line
+            // and ends with an ellipsis where its box ends.
+            ComPtr<IDWriteTextFormat> footer = MakeFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 12.0f, false);
+            ComPtr<IDWriteInlineObject> sign;
+            if (footer && SUCCEEDED(dw->CreateEllipsisTrimmingSign(footer.get(), sign.put()))) {
+                footer->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
+                DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
+                footer->SetTrimming(&trimming, sign.get());
+                about.footerFormat = footer;
+                about.footerEllipsis = sign;
+            }
+        }
         if (!about.nameFormat) about.nameFormat = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 20.0f, true);
         if (!about.buttonFormat) about.buttonFormat = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 13.0f, true);
         if (!about.badgeFormat) about.badgeFormat = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 10.0f, true);
@@ -339,6 +351,7 @@ LRESULT CALLBACK AboutWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         case WM_NCDESTROY:
             ReleaseAboutSurface(*about);  // nothing left when WM_DESTROY ran
+            about->footerEllipsis.Reset();
             about->footerFormat.Reset();
             about->nameFormat.Reset();
             about->buttonFormat.Reset();

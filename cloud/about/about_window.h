@@ -30,7 +30,8 @@ struct AboutWindow {
     HBITMAP dib = nullptr;           // 420 x 370, top-down, 32 bpp
     HGDIOBJ previousBitmap = nullptr;
     void* dibBits = nullptr;
-    ComPtr<IDWriteTextFormat> footerFormat;
+    ComPtr<IDWriteTextFormat> footerFormat;  // one line, cut with an ellipsis
+    ComPtr<IDWriteInlineObject> footerEllipsis;
     ComPtr<IDWriteTextFormat> nameFormat;
     ComPtr<IDWriteTextFormat> buttonFormat;
     ComPtr<IDWriteTextFormat> badgeFormat;

@@ -64,8 +64,15 @@ bool LaunchTool(const std::wstring& exePath, const std::wstring& name, std::wstr
         return false;
     }
     HANDLE locked = OpenLocked(exePath);
-    if (locked == INVALID_HANDLE_VALUE || VerifyFileTrust(exePath, locked) != ERROR_SUCCESS) {
-        if (locked != INVALID_HANDLE_VALUE) CloseHandle(locked);
+    if (locked == INVALID_HANDLE_VALUE) {
+        status = kToolSignatureFailedText;
+        return false;
+    }
+    if (VerifyFileTrust(exePath, locked) != ERROR_SUCCESS) {
+        // A file that fails its check (unsigned, changed, cut) would fail on
+        // every click: it goes, so that its tile offers the download again.
+        CloseHandle(locked);
+        DeleteFileW(exePath.c_str());
         status = kToolSignatureFailedText;
         return false;
     }

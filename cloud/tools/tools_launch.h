@@ -19,7 +19,8 @@ bool CreateDesktopShortcut(const std::wstring& exePath, const std::wstring& name
 
 // Starts the tool in the tools folder when its name is a plain .exe name and
 // its signature verifies, writing a desktop shortcut first unless the name
-// looks like an installer. On failure status gets the reason and nothing runs.
+// looks like an installer. On failure status gets the reason and nothing runs;
+// a file whose signature does not verify is deleted.
 bool LaunchTool(const std::wstring& exePath, const std::wstring& name, std::wstring& status);
 
 extern const wchar_t kToolSignatureFailedText[];

@@ -6,9 +6,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <vector>
 
+#include "cloud/tools/tool_icon_pixels.h"
 #include "cloud/tools/tool_names.h"
 #include "cloud/tools/tools_layout.h"
 #include "cloud/tools/tools_window.h"
@@ -66,17 +68,16 @@ void DrawStateView(PeripheralToolsWindow& tools, ID2D1RenderTarget* target, ID2D
     DrawText(target, brush, message, tools.textFormat.get(), D2D1::RectF(24, 245, 536, 280), kMessageColor, false);
 }
 
-// Premultiplies 32-bit BGRA pixels in place: each colour channel becomes
-// (value x alpha + 127) / 255.
-void Premultiply(std::uint8_t* pixels, int count) {
-    for (int i = 0; i < count; ++i) {
-        std::uint8_t* p = pixels + 4 * i;
-        const unsigned alpha = p[3];
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((p[c] * alpha + 127u) / 255u);
-    }
+// Draws the icon at 48 x 48 over a background of one colour.
+void DrawIconOver(HDC memory, std::uint32_t* pixels, HICON icon, std::uint32_t background) {
+    std::fill(pixels, pixels + kIconPixels * kIconPixels, background);
+    DrawIconEx(memory, 0, 0, icon, kIconPixels, kIconPixels, 0, nullptr, DI_NORMAL);
+    GdiFlush();
 }
 
+// Null when the icon draws nothing visible: the default icon is drawn then.
 ComPtr<ID2D1Bitmap> BitmapFromIcon(ID2D1RenderTarget* target, HICON icon) {
+    constexpr std::size_t kCount = kIconPixels * kIconPixels;
     ComPtr<ID2D1Bitmap> bitmap;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
@@ -84,14 +85,21 @@ ComPtr<ID2D1Bitmap> BitmapFromIcon(ID2D1RenderTarget* target, HICON icon) {
     HBITMAP dib = memory ? CreateTopDownDib(screen, kIconPixels, kIconPixels, &bits) : nullptr;
     if (dib && bits) {
         HGDIOBJ previous = SelectObject(memory, dib);
-        std::memset(bits, 0, kIconPixels * kIconPixels * 4);
-        DrawIconEx(memory, 0, 0, icon, kIconPixels, kIconPixels, 0, nullptr, DI_NORMAL);
-        GdiFlush();
-        Premultiply(static_cast<std::uint8_t*>(bits), kIconPixels * kIconPixels);
+        auto* pixels = static_cast<std::uint32_t*>(bits);
+        DrawIconOver(memory, pixels, icon, 0);
+        bool visible = true;
+        if (!AnyIconAlpha(pixels, kCount)) {
+            // No alpha channel (a 24-bit icon): its mask says what is icon.
+            std::vector<std::uint32_t> overBlack(pixels, pixels + kCount);
+            DrawIconOver(memory, pixels, icon, 0x00FFFFFFu);
+            visible = AlphaFromBackgrounds(overBlack.data(), pixels, kCount);
+            std::copy(overBlack.begin(), overBlack.end(), pixels);
+        }
+        PremultiplyIconPixels(pixels, kCount);
         const D2D1_BITMAP_PROPERTIES props = D2D1::BitmapProperties(
             D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.0f, 96.0f);
-        if (FAILED(target->CreateBitmap(D2D1::SizeU(kIconPixels, kIconPixels), bits, kIconPixels * 4, props,
-                                        bitmap.put())))
+        if (!visible || FAILED(target->CreateBitmap(D2D1::SizeU(kIconPixels, kIconPixels), bits, kIconPixels * 4,
+                                                    props, bitmap.put())))
             bitmap.Reset();
         SelectObject(memory, previous);
     }

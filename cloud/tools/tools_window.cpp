@@ -6,8 +6,10 @@
 #include "cloud/tools/tools_window.h"
 
 #include <windowsx.h>
+#include <process.h>
 
-#include <thread>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "app/startup.h"
@@ -19,8 +21,16 @@
 #include "ui/draw_helpers.h"
 
 HWND ToolsWindowHandle = nullptr;
+bool (*ToolsWorkerStarter)(std::function<void()> job) noexcept = StartDetachedWorker;
+const wchar_t kToolDownloadStartFailedText[] = L"下载任务启动失败";
 
 namespace {
+
+unsigned __stdcall WorkerEntry(void* parameter) {
+    const std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(parameter));
+    (*job)();
+    return 0;
+}
 
 bool ClassRegistered = false;
 PeripheralToolsWindow* UnboundObject = nullptr;  // made for a window not yet bound to it
@@ -99,15 +109,46 @@ bool OnButtonDown(HWND window, PeripheralToolsWindow& tools, LPARAM lParam) {
     return true;
 }
 
+void OnToolsLoaded(HWND window, PeripheralToolsWindow& tools, ToolListResult* result) {
+    tools.loading = false;
+    KillTimer(window, ToolsSpinnerTimer);
+    tools.loadFailed = !result->ok;
+    tools.tools = std::move(result->tools);
+    tools.scrollRows = 0.0f;
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void OnToolDownloaded(HWND window, PeripheralToolsWindow& tools, const ToolDownloadResult& result) {
+    tools.downloading = false;
+    tools.downloadingTile = -1;
+    tools.statusText = result.message;
+    if (result.ok && result.index >= 0 && result.index < ToolCount(tools)) {
+        tools.iconCache.clear();  // the new file's icon is read on the next paint
+        const std::wstring& name = tools.tools[static_cast<size_t>(result.index)].softwareName;
+        const std::wstring path = ToolFilePath(name);
+        if (!path.empty()) LaunchTool(path, name, tools.statusText);
+    }
+    if (!tools.statusText.empty()) SetTimer(window, ToolsStatusTimer, kToolsStatusMs, nullptr);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
 void StartDownload(HWND window, PeripheralToolsWindow& tools, int index, const std::wstring& path) {
     tools.downloading = true;
     tools.downloadingTile = index;
     tools.statusText.clear();
     KillTimer(window, ToolsStatusTimer);
     InvalidateRect(window, nullptr, FALSE);
-    std::thread(DownloadToolThread, window, tools.callbacks.downloadTool, tools.tools[static_cast<size_t>(index)],
-                path, index)
-        .detach();
+    auto download = tools.callbacks.downloadTool;
+    const PeripheralTool tool = tools.tools[static_cast<size_t>(index)];
+    if (ToolsWorkerStarter([window, download, tool, path, index] {
+            DownloadToolThread(window, download, tool, path, index);
+        }))
+        return;
+    // No thread: the download ends here as a failed one.
+    ToolDownloadResult failed;
+    failed.index = index;
+    failed.message = kToolDownloadStartFailedText;
+    OnToolDownloaded(window, tools, failed);
 }
 
 void OnTileClick(HWND window, PeripheralToolsWindow& tools, int index) {
@@ -147,29 +188,6 @@ void OnButtonUp(HWND window, PeripheralToolsWindow& tools, LPARAM lParam) {
     if (index >= 0) OnTileClick(window, tools, index);
 }
 
-void OnToolsLoaded(HWND window, PeripheralToolsWindow& tools, ToolListResult* result) {
-    tools.loading = false;
-    KillTimer(window, ToolsSpinnerTimer);
-    tools.loadFailed = !result->ok;
-    tools.tools = std::move(result->tools);
-    tools.scrollRows = 0.0f;
-    InvalidateRect(window, nullptr, FALSE);
-}
-
-void OnToolDownloaded(HWND window, PeripheralToolsWindow& tools, const ToolDownloadResult& result) {
-    tools.downloading = false;
-    tools.downloadingTile = -1;
-    tools.statusText = result.message;
-    if (result.ok && result.index >= 0 && result.index < ToolCount(tools)) {
-        tools.iconCache.clear();  // the new file's icon is read on the next paint
-        const std::wstring& name = tools.tools[static_cast<size_t>(result.index)].softwareName;
-        const std::wstring path = ToolFilePath(name);
-        if (!path.empty()) LaunchTool(path, name, tools.statusText);
-    }
-    if (!tools.statusText.empty()) SetTimer(window, ToolsStatusTimer, kToolsStatusMs, nullptr);
-    InvalidateRect(window, nullptr, FALSE);
-}
-
 LRESULT OnHitTest(HWND window, LPARAM lParam) {
     POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ScreenToClient(window, &point);
@@ -192,6 +210,19 @@ void RegisterToolsClass(HINSTANCE instance) {
 }
 
 }  // namespace
+
+bool StartDetachedWorker(std::function<void()> job) noexcept {
+    auto* heap = new (std::nothrow) std::function<void()>(std::move(job));
+    if (!heap) return false;
+    // _beginthreadex rather than std::thread: a failed start is an answer, not an exception.
+    const uintptr_t thread = _beginthreadex(nullptr, 0, WorkerEntry, heap, 0, nullptr);
+    if (thread == 0) {
+        delete heap;
+        return false;
+    }
+    CloseHandle(reinterpret_cast<HANDLE>(thread));
+    return true;
+}
 
 std::wstring ToolFilePath(const std::wstring& softwareName) {
     if (!IsPlainExeFileName(softwareName)) return {};
@@ -249,7 +280,13 @@ void OpenPeripheralToolsWindow(HINSTANCE instance, HWND owner, PeripheralToolCal
     // paint, which shows the loading state.
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
-    std::thread(LoadToolsThread, window, tools->callbacks.listTools).detach();
+    auto listTools = tools->callbacks.listTools;
+    if (ToolsWorkerStarter([window, listTools] { LoadToolsThread(window, listTools); })) return;
+    // No thread: the catalogue ends here as a failed request.
+    if (PeripheralToolsWindow* object = FromWindow(window)) {
+        ToolListResult failed;
+        OnToolsLoaded(window, *object, &failed);
+    }
 }
 
 void OpenToolsFromMenu() {

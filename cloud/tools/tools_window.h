@@ -10,6 +10,7 @@
 #include <d2d1.h>
 #include <dwrite.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,15 @@ void OpenPeripheralToolsWindow(HINSTANCE instance, HWND owner, PeripheralToolCal
 void OpenToolsFromMenu();
 
 LRESULT CALLBACK PeripheralToolsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs job on a new detached thread. Never throws: false when no thread can
+// be made, and the job is then dropped unrun.
+bool StartDetachedWorker(std::function<void()> job) noexcept;
+// How the window starts its two workers; tests put in one that fails.
+extern bool (*ToolsWorkerStarter)(std::function<void()> job) noexcept;
+
+// Status text of a download whose worker could not be started.
+extern const wchar_t kToolDownloadStartFailedText[];
 
 // Worker thread bodies; they touch no window but through PostMessageW.
 void LoadToolsThread(HWND window, std::function<std::vector<PeripheralTool>(bool&)> listTools);

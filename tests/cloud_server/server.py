@@ -18,7 +18,10 @@ Also serves the download service ("GET /extend/api/download.php" with
 "&sign=1" the body is Authenticode-signed first, with osslsigncode and a
 self-signed test certificate); "GET /_control/download?NAME=VALUE&..." sets
 how the service answers (see DOWNLOAD_DEFAULTS; "reset=1" restores them) and
-"GET /_control/downloads" lists the requests it received.
+"GET /_control/downloads" lists the requests it received. "POST
+/_control/file?name=NAME&size=N" with no body serves N bytes of a fixed
+pattern under that name, made as they are sent (files far larger than
+anything kept in memory).
 
 Listens on 127.0.0.1 only and stops by itself after --lifetime seconds.
 
@@ -70,6 +73,13 @@ DOWNLOAD_DEFAULTS = {
     "signed_url": "",
     # Files: "no_length" sends no Content-Length, "cut" hangs up half-way.
     "file_mode": "normal",
+    # Bytes of padding ("pad" field) added to the catalogue or signed-address answer.
+    "list_pad": 0,
+    "signed_pad": 0,
+    # A request that gets no answer for stall_seconds: "list", "signed", or
+    # "file" (headers and half of the body are sent, then nothing more).
+    "stall": "",
+    "stall_seconds": 60.0,
 }
 
 PATH_RE = re.compile(r"^/api\.php\?act=([^&]*)&app=([^&]*)&[A-Za-z]{5}[0-9]{5}$")
@@ -99,6 +109,22 @@ def md5_hex(text: bytes) -> str:
     return hashlib.md5(text).hexdigest()
 
 
+def padded(body: str, pad: int) -> bytes:
+    """A JSON object body with a "pad" field of pad bytes put in front."""
+    if pad <= 0:
+        return body.encode("utf-8")
+    return b'{"pad":"' + b"x" * pad + b'",' + body[1:].encode("utf-8")
+
+
+PATTERN_BLOCK = bytes(range(256)) * 4096  # 1 MiB
+
+
+def pattern_bytes(start: int, end: int) -> bytes:
+    """Bytes start..end of a synthetic file: byte i is i mod 256."""
+    offset = start % 256
+    return (PATTERN_BLOCK[offset:] + PATTERN_BLOCK[:offset])[: end - start]
+
+
 class CloudState:
     """Configuration and counters shared by the request threads."""
 
@@ -112,6 +138,7 @@ class CloudState:
         self.refused = 0
         self.download = dict(DOWNLOAD_DEFAULTS)
         self.files = {}
+        self.synthetic = {}  # name -> size of a pattern file
         self.download_log = []  # [path, user agent, verdict]
 
     def select(self, name):
@@ -244,8 +271,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(400, b'{"code":400,"msg":"bad key"}')
             return
         self.log_download(match)
+        if config["stall"] == {"list": "list", "file": "signed"}.get(match):
+            self.stall(config)
+            return
         if match == "list":
-            self.send(config["list_status"], config["list_body"].encode("utf-8"))
+            self.send(config["list_status"], padded(config["list_body"], config["list_pad"]))
         elif match == "complete":
             self.send(200, b'{"code":0}')
         else:
@@ -267,7 +297,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             text = url.replace("/", "\\/") if form == "escaped" else url
             body = '{"code":0,"signed_url":"%s","expires":600}' % text
-        self.send(200, body.encode("utf-8"))
+        self.send(200, padded(body, config["signed_pad"]))
+
+    def stall(self, config):
+        """Keeps the connection open without answering."""
+        time.sleep(max(0.0, min(float(config["stall_seconds"]), 600.0)))
+        self.close_connection = True
 
     def answer_file(self, name):
         state = self.server.state
@@ -278,12 +313,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with state.lock:
             data = state.files.get(urllib.parse.unquote(name))
+            size = state.synthetic.get(urllib.parse.unquote(name))
             mode = state.download["file_mode"]
+            config = dict(state.download)
+        if size is not None:
+            self.log_download("file")
+            self.send_synthetic(size)
+            return
         if data is None:
             self.log_download("missing")
             self.not_found()
             return
         self.log_download("file")
+        if config["stall"] == "file":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data[: len(data) // 2])
+            self.wfile.flush()
+            self.stall(config)
+            return
         if mode == "no_length":
             # HTTP/1.0 style: the body ends when the connection closes.
             self.send_response(200)
@@ -300,11 +350,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.send(200, data, "application/octet-stream")
 
+    def send_synthetic(self, size):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(size))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        for start in range(0, size, len(PATTERN_BLOCK)):
+            self.wfile.write(pattern_bytes(start, min(size, start + len(PATTERN_BLOCK))))
+        self.wfile.flush()
+        self.close_connection = True
+
     def store_file(self, query):
         state = self.server.state
         args = urllib.parse.parse_qs(query)
         name = args.get("name", [""])[0]
         length = int(self.headers.get("Content-Length") or 0)
+        if name and "size" in args and length == 0:
+            with state.lock:
+                state.synthetic[name] = max(0, int(args["size"][0]))
+                state.files.pop(name, None)
+            self.send(200, b"ok", "text/plain")
+            return
         if not name or length < 0 or length > MAX_FILE:
             self.send(400, b"bad file", "text/plain")
             return
@@ -316,6 +383,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return
         with state.lock:
             state.files[name] = data
+            state.synthetic.pop(name, None)
         self.send(200, b"ok", "text/plain")
 
     # -- the API ----------------------------------------------------------

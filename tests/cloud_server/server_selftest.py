@@ -178,6 +178,31 @@ class ServerTest(unittest.TestCase):
         self.assertIn(["/extend/api/download.php?action=complete&file=tools%2Fa1", "TonfelSpectrum", "complete"], log)
         self.get("/_control/download?reset=1")
 
+    def test_download_service_extremes(self):
+        self.get("/_control/download?reset=1&list_pad=100&signed_pad=50")
+        body = json.loads(self.get("/extend/api/download.php?action=list")[1])
+        self.assertEqual((len(body["pad"]), body["code"], body["data"][0]["key"]), (100, 0, "tools/a1"))
+        body = json.loads(self.get("/extend/api/download.php?file=x")[1])
+        self.assertEqual(len(body["pad"]), 50)
+        self.assertIn("signed_url", body)
+
+        # a synthetic file: byte i is i mod 256
+        req = urllib.request.Request(self.base + "/_control/file?name=big&size=3000000", data=b"", method="POST")
+        with urllib.request.urlopen(req, timeout=10) as resp:
+            self.assertEqual(resp.read(), b"ok")
+        status, data = self.get("/files/big", agent="TonfelSpectrum/3.2")
+        self.assertEqual((status, len(data)), (200, 3000000))
+        self.assertEqual((data[0], data[255], data[256], data[2999999]), (0, 255, 0, 2999999 % 256))
+
+        # a stalled request gets no answer while the stall lasts
+        self.get("/_control/download?reset=1&stall=list&stall_seconds=2")
+        req = urllib.request.Request(self.base + "/extend/api/download.php?action=list",
+                                     headers={"User-Agent": "TonfelSpectrum/3.2"})
+        with self.assertRaises(OSError):
+            urllib.request.urlopen(req, timeout=0.5)
+        self.assertEqual(self.get("/extend/api/download.php?file=x")[0], 200)  # others still answer
+        self.get("/_control/download?reset=1")
+
     def test_signing(self):
         if not (shutil.which("osslsigncode") and shutil.which("openssl")):
             self.skipTest("osslsigncode or openssl missing")

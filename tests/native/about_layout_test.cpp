@@ -22,6 +22,13 @@ TEST(AboutLayout, FooterCentredUnlessWiderThanTheCardAllows) {
     EXPECT_FLOAT_EQ(AboutFooterX(0, 0), 200);
 }
 
+TEST(AboutLayout, CompanyBoxEndsInsideTheCard) {
+    ExpectRect(AboutCompanyBox(60, 40), 210, 302, 254, 322);
+    ExpectRect(AboutCompanyBox(200, 164), 218, 302, 386, 322);  // the widest line that fits
+    ExpectRect(AboutCompanyBox(70, 700), 88, 302, 386, 322);    // cut at the card's margin
+    ExpectRect(AboutCompanyBox(70, 100000), 88, 302, 386, 322);
+}
+
 TEST(AboutLayout, CompanyFallsBackToTheProductName) {
     EXPECT_EQ(AboutCompanyText(L"", L"Tonfel频谱"), L"Tonfel频谱");
     EXPECT_EQ(AboutCompanyText(L"奥维克", L"Tonfel频谱"), L"奥维克");

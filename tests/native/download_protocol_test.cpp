@@ -122,6 +122,26 @@ TEST(DownloadProtocol, SignedUrl) {
     EXPECT_TRUE(url.empty());
 }
 
+TEST(DownloadProtocol, ContentLengthReadsSixtyFourBits) {
+    const struct { std::wstring text; bool ok; std::uint64_t value; } cases[] = {
+        {L"0", true, 0},
+        {L" 1234 ", true, 1234},
+        {L"5000000000", true, 5000000000ull},  // above 4 GB, not cut to 32 bits
+        {L"18446744073709551615", true, UINT64_MAX},
+        {L"18446744073709551616", false, 0},
+        {L"", false, 0},
+        {L"  ", false, 0},
+        {L"-1", false, 0},
+        {L"12a", false, 0},
+        {L"1 2", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t value = 99;
+        EXPECT_EQ(ParseContentLength(c.text, value), c.ok) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
 TEST(DownloadProtocol, UpdatePackageKey) {
     const struct { std::wstring address, key; } cases[] = {
         {L"https://cdn.example.com/files/app%20v3.exe?x=1", L"files/app%20v3.exe?x=1"},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -229,6 +230,35 @@ TEST_F(AboutWindowTest, HoverColoursTheCompanyNameAndBrightensTheButton) {
     Paint();
     EXPECT_TRUE(Object()->serviceHot);
     EXPECT_LT(At(135, 245).r, normalRed - 10);  // full alpha: less of the white card shows
+}
+
+TEST_F(AboutWindowTest, ALongCompanyNameIsCutWithAnEllipsisInsideTheCard) {
+    CloudInitInfo info;
+    info.companyName = std::wstring(60, L'鑫');
+    Open(info);
+    Paint();
+    // The footer line's ink: the notice from x 18 on, then the company name.
+    auto ink = [](int x, int y) {
+        const Bgra p = At(x, y);
+        return p.r < 235 || p.g < 235 || p.b < 235;
+    };
+    int first = -1, last = -1;
+    for (int x = 0; x < static_cast<int>(kAboutCardWidth); ++x)
+        for (int y = 300; y < 324; ++y)
+            if (ink(x, y)) {
+                if (first < 0) first = x;
+                last = x;
+            }
+    EXPECT_GE(first, 18);
+    EXPECT_LT(last, static_cast<int>(kAboutFooterRight));  // inside the card, within its margin
+    EXPECT_GT(last, 360);                                   // the cut name fills the line
+    // It ends in an ellipsis: the last 8 columns of ink lie within 4 rows (the
+    // dots), where a glyph cut at the box's edge would fill the line's height.
+    int top = 400, bottom = -1;
+    for (int x = last - 7; x <= last; ++x)
+        for (int y = 300; y < 324; ++y)
+            if (ink(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_LT(bottom - top, 4) << top << " " << bottom;
 }
 
 TEST_F(AboutWindowTest, MenuOpenerPassesTheMainWindowAndTheGlobalCloudInformation) {

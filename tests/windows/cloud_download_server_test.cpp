@@ -3,11 +3,18 @@
 // service answers through the server's control paths and reads back what the
 // server received.
 #include <windows.h>
+#include <psapi.h>
 #include <winhttp.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "cloud/cloud_info.h"
 #include "cloud/download_service.h"
@@ -16,6 +23,30 @@
 #include "support/cloud_server_support.h"
 #include "support/file_bytes.h"
 #include "support/win_test_support.h"
+
+// Live and peak bytes of this program's C++ heap: every buffer of the
+// download code goes through these.
+std::atomic<long long> LiveHeapBytes{0};
+std::atomic<long long> PeakHeapBytes{0};
+
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    const long long live = LiveHeapBytes += static_cast<long long>(_msize(p));
+    long long peak = PeakHeapBytes.load();
+    while (live > peak && !PeakHeapBytes.compare_exchange_weak(peak, live)) {
+    }
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    LiveHeapBytes -= static_cast<long long>(_msize(p));
+    std::free(p);
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -36,6 +67,29 @@ bool StoreFile(const std::wstring& name, const std::string& data) {
 std::string Log() { return Control(L"GET", L"/_control/downloads"); }
 std::string Entry(const std::string& path, const std::string& agent, const std::string& verdict) {
     return "[\"" + path + "\", \"" + agent + "\", \"" + verdict + "\"]";
+}
+
+// Peak working set of this process in KB (under Wine the peak resident
+// memory of its Linux process); -1 where it is not reported.
+long long PeakWorkingSetKb() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) || counters.PeakWorkingSetSize == 0)
+        return -1;
+    return static_cast<long long>(counters.PeakWorkingSetSize >> 10);
+}
+
+// Runs the call on a thread of its own and waits up to 10 s for it to end;
+// false when it has not ended by then (the thread is joined all the same).
+bool EndsWithinTenSeconds(const std::function<void()>& call) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        call();
+        done = true;
+    });
+    const bool ended = testing_support::WaitFor([&] { return done.load(); }, 10000);
+    worker.join();
+    return ended;
 }
 
 class DownloadServerTest : public ::testing::Test {
@@ -160,6 +214,99 @@ TEST_F(DownloadServerTest, DownloadUrlForms) {
     EXPECT_EQ(error, L"下载失败(GetLastError=" + std::to_wstring(ERROR_WINHTTP_CANNOT_CONNECT) + L")");
     EXPECT_FALSE(DownloadUrl(L"HTTP://127.0.0.1:99999/x", bytes, error));
     EXPECT_EQ(error, L"下载失败(GetLastError=" + std::to_wstring(ERROR_WINHTTP_INVALID_URL) + L")");
+}
+
+TEST_F(DownloadServerTest, AnswersLongerThanTheApiClientsBoundFail) {
+    const std::wstring target = dir_.path() + L"\\t.exe";
+    const PeripheralTool tool{L"tools/a1", L"t.exe"};
+    bool ok = true;
+    // 6 MiB of catalogue and of signed address
+    ASSERT_TRUE(Configure(L"list_pad=6291456&signed_pad=6291456"));
+    EXPECT_TRUE(ListPeripheralTools(ok).empty());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(DownloadPeripheralTool(tool, target),
+              L"读取响应失败(GetLastError=" + std::to_wstring(ERROR_NOT_ENOUGH_MEMORY) + L")");
+    EXPECT_FALSE(testing_support::FileExists(target));
+    // just under 4 MiB is read as before
+    ASSERT_TRUE(Configure(L"reset=1&list_pad=4000000&signed_pad=4000000"));
+    EXPECT_EQ(ListPeripheralTools(ok).size(), 1u);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(DownloadPeripheralTool(tool, target), L"");
+    EXPECT_EQ(ReadFileBytes(target), payload_);
+}
+
+TEST_F(DownloadServerTest, AServerThatStopsAnsweringEndsEveryRequest) {
+    // The program waits 30 s between received bytes; here 1 s.
+    DownloadServiceSettings settings = CurrentDownloadServiceSettings();
+    const HttpTimeouts standard = settings.timeouts;
+    EXPECT_EQ(standard.connectMs, 5000);
+    EXPECT_EQ(standard.sendMs, 5000);
+    EXPECT_EQ(standard.receiveMs, 30000);
+    settings.timeouts.receiveMs = 1000;
+    const std::wstring target = dir_.path() + L"\\t.exe";
+    const PeripheralTool tool{L"tools/a1", L"t.exe"};
+
+    ASSERT_TRUE(Configure(L"stall=list&stall_seconds=60"));
+    bool ok = true;
+    EXPECT_TRUE(EndsWithinTenSeconds([&] { EXPECT_TRUE(ListPeripheralTools(settings, ok).empty()); }));
+    EXPECT_FALSE(ok);
+    std::wstring error;
+    ASSERT_TRUE(Configure(L"reset=1&stall=signed&stall_seconds=60"));
+    EXPECT_TRUE(EndsWithinTenSeconds([&] { error = DownloadPeripheralTool(settings, tool, target); }));
+    EXPECT_EQ(error, L"签名请求失败 (HTTP 0)");
+    // the file stops half-way
+    ASSERT_TRUE(Configure(L"reset=1&stall=file&stall_seconds=60"));
+    EXPECT_TRUE(EndsWithinTenSeconds([&] { error = DownloadPeripheralTool(settings, tool, target); }));
+    EXPECT_EQ(error, L"文件下载失败: 下载失败(HTTP状态=200)");
+    EXPECT_FALSE(testing_support::FileExists(target));
+}
+
+TEST_F(DownloadServerTest, CallbacksKeepTheSettingsTheyWereMadeWith) {
+    const PeripheralToolCallbacks callbacks = MakePeripheralToolCallbacks();
+    // What the workers would read is gone by the time they run.
+    CloudBaseUrl.clear();
+    AppVersion.clear();
+    GlobalCloudInfo = CloudInitInfo{};
+    bool ok = false;
+    EXPECT_EQ(callbacks.listTools(ok).size(), 1u);
+    EXPECT_TRUE(ok);
+    const std::wstring target = dir_.path() + L"\\Tool.EXE";
+    EXPECT_EQ(callbacks.downloadTool(PeripheralTool{L"tools/a1", L"Tool.EXE"}, target), L"");
+    EXPECT_NE(Log().find(Entry("/extend/api/download.php?file=tools%2Fa1", "TonfelSpectrum/3.2", "file")),
+              std::string::npos);
+}
+
+TEST_F(DownloadServerTest, AToolOfSeveralHundredMegabytesStreamsToItsFile) {
+    constexpr long long kSize = 300LL << 20;
+    ASSERT_EQ(Control(L"POST", L"/_control/file?name=big&size=" + std::to_wstring(kSize)), "ok");
+    const std::wstring target = dir_.path() + L"\\Big.exe";
+    const long long heapBefore = LiveHeapBytes;
+    PeakHeapBytes = heapBefore;
+    const long long residentBefore = PeakWorkingSetKb();
+    EXPECT_EQ(DownloadPeripheralTool(PeripheralTool{L"big", L"Big.exe"}, target), L"");
+    const long long heapGrowth = PeakHeapBytes - heapBefore;
+    const long long residentGrowth = residentBefore < 0 ? -1 : PeakWorkingSetKb() - residentBefore;
+    std::printf("streamed %lld MB: peak C++ heap +%lld KB, peak working set +%lld KB\n", kSize >> 20,
+                heapGrowth >> 10, residentGrowth);
+    EXPECT_LT(heapGrowth, 4LL << 20);
+    if (residentBefore >= 0) EXPECT_LT(residentGrowth, 64LL << 10);
+
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ((static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow, kSize);
+    // byte i of the file is i mod 256, also at its end
+    HANDLE file = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    unsigned char tail[4] = {};
+    LARGE_INTEGER at;
+    at.QuadPart = kSize - 4 - 250;
+    DWORD read = 0;
+    SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+    ReadFile(file, tail, sizeof tail, &read, nullptr);
+    CloseHandle(file);
+    EXPECT_EQ(read, 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(tail[i], static_cast<unsigned char>((at.QuadPart + i) % 256));
+    DeleteFileW(target.c_str());
 }
 
 }  // namespace

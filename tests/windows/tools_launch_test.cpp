@@ -1,8 +1,8 @@
 // Starting downloaded tools under Wine: the signature check, the desktop
 // shortcut, the current directory of the started tool and the refusals. The
 // tool is a copy of this test program, signed with osslsigncode and a
-// self-signed certificate (Wine accepts any well-formed signature); started
-// with TONFEL_TOOL_PROBE set, it only writes its current directory there.
+// self-signed certificate (support/test_signer.h); started with
+// TONFEL_TOOL_PROBE set, it only writes its current directory there.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -16,6 +16,7 @@
 #include "cloud/tools/tools_launch.h"
 #include "core/app_identity.h"
 #include "core/com_ptr.h"
+#include "support/test_signer.h"
 #include "support/win_test_support.h"
 
 namespace {
@@ -43,14 +44,6 @@ struct ToolProbe {
 std::wstring Lower(std::wstring s) {
     for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(c));
     return s;
-}
-
-void RunUnix(const std::wstring& exe, std::wstring commandLine) {
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        testing_support::CloseProcess(pi);
 }
 
 // Wine 8 keeps a shortcut's paths in the ANSI code page: every character
@@ -91,12 +84,8 @@ protected:
         SetEnvironmentVariableW(L"APPDATA", appData_->path().c_str());
         AppName = L"Tonfel频谱";
         MakerShortName = L"orvek";
-        // Signing happens on the Linux side, in a folder both sides can name.
-        unixDir_ = "/tmp/tonfel-tools-sign-" + std::to_string(GetCurrentProcessId());
-        signDir_ = L"Z:" + Wide(unixDir_);
-        for (wchar_t& c : signDir_)
-            if (c == L'/') c = L'\\';
-        CreateDirectoryW(signDir_.c_str(), nullptr);
+        signer_ = new testing_support::TestSigner("TonfelToolTest");
+        signDir_ = signer_->folder();
         wchar_t self[MAX_PATH];
         GetModuleFileNameW(nullptr, self, MAX_PATH);
         CopyFileW(self, (signDir_ + L"\\plain.exe").c_str(), FALSE);
@@ -104,20 +93,12 @@ protected:
         wchar_t system[MAX_PATH];
         GetSystemDirectoryW(system, MAX_PATH);
         CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), (signDir_ + L"\\library.dll").c_str(), FALSE);
-        // Wine starts Linux programs but does not wait for them: the script
-        // renames the signed file into place last, and the test waits for it.
-        const std::wstring u = Wide(unixDir_);
-        RunUnix(L"Z:\\bin\\sh", L"sh -c \"cd " + u +
-                                      L" && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=TonfelToolTest"
-                                      L" -keyout key.pem -out cert.pem 2>/dev/null && osslsigncode sign -certs cert.pem"
-                                      L" -key key.pem -in plain.exe -out signing.exe >/dev/null && (osslsigncode sign -certs cert.pem"
-                                      L" -key key.pem -in library.dll -out library-signed.dll >/dev/null; true)"
-                                      L" && mv signing.exe signed.exe\"");
-        WaitFor([] { return FileExists(signDir_ + L"\\signed.exe"); }, 60000);
-        signingWorked_ = FileExists(signDir_ + L"\\signed.exe");
+        signingWorked_ = signer_->Sign(signDir_ + L"\\plain.exe", signDir_ + L"\\signed.exe");
+        signer_->Sign(signDir_ + L"\\library.dll", signDir_ + L"\\library-signed.dll");
     }
     static void TearDownTestSuite() {
-        testing_support::DeleteTree(signDir_);
+        delete signer_;
+        signer_ = nullptr;
         delete appData_;
         appData_ = nullptr;
         CoUninitialize();
@@ -130,7 +111,6 @@ protected:
     }
     void TearDown() override { SetEnvironmentVariableW(L"TONFEL_TOOL_PROBE", nullptr); }
 
-    static std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
     std::wstring Place(const wchar_t* source, const std::wstring& name) {
         const std::wstring path = folder_ + L"\\" + name;
         CopyFileW((signDir_ + L"\\" + source).c_str(), path.c_str(), FALSE);
@@ -147,12 +127,12 @@ protected:
     std::wstring folder_;
     std::wstring probe_;
     static testing_support::ScratchDir* appData_;
-    static std::string unixDir_;
+    static testing_support::TestSigner* signer_;
     static std::wstring signDir_;
     static bool signingWorked_;
 };
 testing_support::ScratchDir* ToolLaunch::appData_ = nullptr;
-std::string ToolLaunch::unixDir_;
+testing_support::TestSigner* ToolLaunch::signer_ = nullptr;
 std::wstring ToolLaunch::signDir_;
 bool ToolLaunch::signingWorked_ = false;
 
@@ -227,6 +207,7 @@ TEST_F(ToolLaunch, FilesWhoseSignatureDoesNotVerifyAreNotStarted) {
         CloseHandle(file);
     }
     EXPECT_TRUE(VerifyToolSignature(folder_ + L"\\" + L"Changed.exe") == false);
+    // A refused file is deleted, so that it can be downloaded again.
     for (const auto& [path, name] : {std::pair{unsignedPath, std::wstring(L"Plain.exe")},
                                      std::pair{changedPath, std::wstring(L"Changed.exe")},
                                      std::pair{folder_ + L"\\Missing.exe", std::wstring(L"Missing.exe")}}) {
@@ -235,6 +216,7 @@ TEST_F(ToolLaunch, FilesWhoseSignatureDoesNotVerifyAreNotStarted) {
         EXPECT_FALSE(Launch(path, name, status)) << testing::PrintToString(name);
         EXPECT_EQ(status, kToolSignatureFailedText);
         EXPECT_FALSE(FileExists(Shortcut(name.substr(0, name.size() - 4))));
+        EXPECT_FALSE(FileExists(path)) << testing::PrintToString(name);
     }
     Sleep(500);
     EXPECT_FALSE(FileExists(probe_));

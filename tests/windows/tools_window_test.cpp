@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cwchar>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,9 @@
 #include "cloud/tools/tools_window.h"
 #include "core/window_messages.h"
 #include "core/app_identity.h"
+#include "support/dib_canvas.h"
+#include "support/dib_render_target.h"
+#include "support/test_signer.h"
 #include "support/win_test_support.h"
 #include "support/window_test_support.h"
 
@@ -75,6 +81,52 @@ std::vector<PeripheralTool> Tools(int n) {
     return out;
 }
 
+bool FailToStart(std::function<void()>) noexcept { return false; }
+
+// A copy of the probe tool whose only icon is 32 x 32 in 24 bits, without
+// alpha: red inside a 4-pixel border that its mask leaves transparent.
+bool MakeToolWith24BitIcon(const std::wstring& source, const std::wstring& path) {
+    if (!CopyFileW(source.c_str(), path.c_str(), FALSE)) return false;
+    constexpr int n = 32;
+    std::vector<BYTE> image(sizeof(BITMAPINFOHEADER) + n * n * 3 + n * 4);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(image.data());
+    header->biSize = sizeof *header;
+    header->biWidth = n;
+    header->biHeight = 2 * n;  // colour and mask
+    header->biPlanes = 1;
+    header->biBitCount = 24;
+    header->biSizeImage = n * n * 3 + n * 4;
+    BYTE* colour = image.data() + sizeof *header;  // rows of 96 bytes, blue green red
+    BYTE* mask = colour + n * n * 3;               // rows of 4 bytes; a set bit is transparent
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            if (x >= 4 && x < 28 && y >= 4 && y < 28) {
+                BYTE* p = colour + (y * n + x) * 3;
+                p[0] = 30, p[1] = 30, p[2] = 230;
+            } else {
+                mask[y * 4 + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+            }
+        }
+#pragma pack(push, 2)
+    struct IconGroup {
+        WORD reserved, type, count;
+        BYTE width, height, colours, reserved2;
+        WORD planes, bits;
+        DWORD bytes;
+        WORD id;
+    };
+#pragma pack(pop)
+    const IconGroup group{0, 1, 1, n, n, 0, 0, 1, 24, static_cast<DWORD>(image.size()), 1};
+    HANDLE update = BeginUpdateResourceW(path.c_str(), TRUE);  // the probe's own icon goes
+    if (!update) return false;
+    const WORD language = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+    const bool ok = UpdateResourceW(update, RT_ICON, MAKEINTRESOURCEW(1), language, image.data(),
+                                    static_cast<DWORD>(image.size())) &&
+                    UpdateResourceW(update, RT_GROUP_ICON, MAKEINTRESOURCEW(1), language,
+                                    const_cast<IconGroup*>(&group), sizeof group);
+    return EndUpdateResourceW(update, !ok) && ok;
+}
+
 LPARAM CardPoint(float x, float y) {
     return MAKELPARAM(static_cast<int>(x) + kToolsShadow, static_cast<int>(y) + kToolsShadow);
 }
@@ -91,8 +143,16 @@ protected:
         wchar_t self[MAX_PATH];
         GetModuleFileNameW(nullptr, self, MAX_PATH);
         self_ = self;
+        // What the fake downloads deliver: a small program with an icon,
+        // unsigned or signed.
+        probe_ = testing_support::WindowsPathFromEnv(L"TONFEL_PROBE_TOOL");
+        signer_ = new testing_support::TestSigner("TonfelWindowTest");
+        signedProbe_ = signer_->folder() + L"\\probe-signed.exe";
+        signer_->Sign(probe_, signedProbe_);
     }
     static void TearDownTestSuite() {
+        delete signer_;
+        signer_ = nullptr;
         delete appData_;
         appData_ = nullptr;
         CoUninitialize();
@@ -111,8 +171,14 @@ protected:
         folder_ = GetToolsFolder();
         testing_support::DeleteTree(folder_);
         folder_ = GetToolsFolder();
+        started_ = appData_->path() + L"\\started.txt";
+        DeleteFileW(started_.c_str());
+        // The probe tool writes this file when it starts.
+        SetEnvironmentVariableW(L"TONFEL_TOOL_PROBE", started_.c_str());
     }
     void TearDown() override {
+        SetEnvironmentVariableW(L"TONFEL_TOOL_PROBE", nullptr);
+        ToolsWorkerStarter = StartDetachedWorker;
         if (ToolsWindowHandle) DestroyWindow(ToolsWindowHandle);
         EXPECT_EQ(ToolsWindowHandle, nullptr);
         SetEvent(Net.listGate);
@@ -167,13 +233,80 @@ protected:
     }
     std::wstring ToolPath(int index) const { return folder_ + L"\\" + Net.tools[static_cast<size_t>(index)].softwareName; }
 
+    // Whether a card pixel is neither the tile fill nor the card's white.
+    static bool InkAt(int x, int y) {
+        const Bgra p = At(x, y);
+        return !Near(p, 248, 247, 251, 6) && !IsWhite(p);
+    }
+    // Whether the ink of [x0, x1) x [y0, y1) ends in an ellipsis: the ink of its
+    // last 8 columns lies within 4 rows (three dots on the baseline), where a
+    // glyph cut at the box's edge would fill the line's height.
+    static bool InkEndsInDots(int x0, int y0, int x1, int y1, int* firstInk = nullptr, int* lastInk = nullptr) {
+        int first = -1, last = -1;
+        for (int x = x0; x < x1; ++x)
+            for (int y = y0; y < y1; ++y)
+                if (InkAt(x, y)) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        if (firstInk) *firstInk = first;
+        if (lastInk) *lastInk = last;
+        if (last < 0) return false;
+        int top = y1, bottom = -1;
+        for (int x = last - 7; x <= last; ++x)
+            for (int y = y0; y < y1; ++y)
+                if (InkAt(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+        return bottom - top < 4;
+    }
+    // The frame's state message compared with the text drawn by itself, in the
+    // same font, colour and box, on a white card.
+    static int PixelsUnlikeMessage(const wchar_t* text) {
+        ComPtr<ID2D1Factory> d2d;
+        ComPtr<IDWriteFactory> dw;
+        ComPtr<IDWriteTextFormat> format;
+        DibCanvas canvas(kToolsWindowWidth, kToolsWindowHeight);
+        ComPtr<ID2D1DCRenderTarget> target;
+        ComPtr<ID2D1SolidColorBrush> brush;
+        if (FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+                                     d2d.put_void())) ||
+            FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                       reinterpret_cast<IUnknown**>(dw.put()))) ||
+            FAILED(dw->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
+                                        DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 13.0f, L"zh-cn",
+                                        format.put())) ||
+            FAILED(BeginDibRenderTarget(d2d.get(), canvas, target)) ||
+            FAILED(target->CreateSolidColorBrush(D2D1::ColorF(0.38f, 0.41f, 0.48f, 1.0f), brush.put())))
+            return -1;
+        format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
+        format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+        target->Clear(D2D1::ColorF(1, 1, 1, 1));
+        const float s = static_cast<float>(kToolsShadow);
+        target->DrawText(text, static_cast<UINT32>(wcslen(text)), format.get(),
+                         D2D1::RectF(24 + s, 245 + s, 536 + s, 280 + s), brush.get());
+        if (FAILED(target->EndDraw())) return -1;
+        int unlike = 0;
+        for (int y = 240; y < 285; ++y)
+            for (int x = 24; x < 536; ++x) {
+                const CanvasPixel want = canvas.At(x + kToolsShadow, y + kToolsShadow);
+                if (!Near(At(x, y), want.r, want.g, want.b, 3)) ++unlike;
+            }
+        return unlike;
+    }
+
     HWND owner_ = nullptr;
     std::wstring folder_;
+    std::wstring started_;  // written by the probe tool when it starts
     static std::wstring self_;
+    static std::wstring probe_;
+    static std::wstring signedProbe_;
     static testing_support::ScratchDir* appData_;
+    static testing_support::TestSigner* signer_;
 };
 std::wstring ToolsWindowTest::self_;
+std::wstring ToolsWindowTest::probe_;
+std::wstring ToolsWindowTest::signedProbe_;
 testing_support::ScratchDir* ToolsWindowTest::appData_ = nullptr;
+testing_support::TestSigner* ToolsWindowTest::signer_ = nullptr;
 
 TEST_F(ToolsWindowTest, OpensOnceAsksForTheCatalogueOnceAndKeepsItsStateWhenHidden) {
     Open();
@@ -224,12 +357,10 @@ TEST_F(ToolsWindowTest, FailedAndEmptyCataloguesShowTheirMessageWithoutSpinner) 
     OpenLoaded();
     EXPECT_TRUE(Object()->loadFailed);
     Paint();
-    EXPECT_TRUE(IsWhite(At(280, 225)));
+    EXPECT_TRUE(IsWhite(At(280, 225)));  // no spinner
     EXPECT_TRUE(IsWhite(At(210, 225)));
-    bool text = false;  // the message in grey between 245 and 280
-    for (int y = 245; y < 280 && !text; ++y)
-        for (int x = 200; x < 360 && !text; ++x) text = !IsWhite(At(x, y));
-    EXPECT_TRUE(text);
+    EXPECT_EQ(PixelsUnlikeMessage(L"云端工具读取失败"), 0);
+    EXPECT_GT(PixelsUnlikeMessage(L"暂无可用工具"), 20);
     // tiles of a failed answer are neither shown nor clickable; reopening does not retry
     Send(WM_LBUTTONUP, CardPoint(80, 110));
     EXPECT_EQ(Net.downloadCalls, 0);
@@ -238,6 +369,18 @@ TEST_F(ToolsWindowTest, FailedAndEmptyCataloguesShowTheirMessageWithoutSpinner) 
     Sleep(100);
     EXPECT_EQ(Net.listCalls, 1);
     EXPECT_TRUE(Object()->loadFailed);
+}
+
+TEST_F(ToolsWindowTest, AnEmptyCatalogueSaysThatNoToolIsOffered) {
+    Net.tools.clear();
+    OpenLoaded();
+    EXPECT_FALSE(Object()->loadFailed);
+    Paint();
+    EXPECT_TRUE(IsWhite(At(280, 225)));  // no spinner
+    EXPECT_TRUE(IsWhite(At(210, 225)));
+    EXPECT_EQ(PixelsUnlikeMessage(L"暂无可用工具"), 0);
+    EXPECT_GT(PixelsUnlikeMessage(L"云端工具读取失败"), 20);
+    EXPECT_GT(PixelsUnlikeMessage(L""), 20);  // something is written at all
 }
 
 TEST_F(ToolsWindowTest, HoverFindsTileAndButtonAndLeaveClearsThem) {
@@ -272,17 +415,38 @@ TEST_F(ToolsWindowTest, GridPaintShowsTilesHoverButtonAndScrollbarOnlyWithMoreTh
     EXPECT_TRUE(iconDrawn);
     EXPECT_TRUE(IsWhite(At(539, 100)));  // no scroll bar
 
+    // The button of tile 0 is (42, 119)-(118, 145). Its 1-pixel outline when
+    // hot straddles each edge: it changes the pixel outside the edge, the one
+    // inside, or both (antialiased), from the overlay and the white face.
+    struct EdgePair {
+        POINT outside, inside;
+    };
+    const EdgePair edges[] = {{{41, 132}, {42, 132}}, {{118, 132}, {117, 132}},
+                              {{80, 118}, {80, 119}}, {{62, 145}, {62, 144}}};
+    Send(WM_MOUSEMOVE, OnIcon(0));  // hovered, the button not hot
+    Paint();
+    std::vector<Bgra> plain;
+    for (const EdgePair& e : edges) {
+        EXPECT_TRUE(IsOverlay(At(e.outside.x, e.outside.y))) << e.outside.x << "," << e.outside.y;
+        EXPECT_TRUE(IsWhite(At(e.inside.x, e.inside.y))) << e.inside.x << "," << e.inside.y;
+        plain.push_back(At(e.outside.x, e.outside.y));
+        plain.push_back(At(e.inside.x, e.inside.y));
+    }
     Send(WM_MOUSEMOVE, OnButton(0));
     Paint();
     EXPECT_TRUE(IsOverlay(At(35, 170)));  // the overlay
     EXPECT_TRUE(IsWhite(At(46, 123)));    // the button's face
-    // its outline while hot: the 1-pixel line on x = 42 lands on pixel 41 or 42
-    const Bgra edge = At(41, 132).r < At(42, 132).r ? At(41, 132) : At(42, 132);
-    EXPECT_GT(edge.b - edge.r, 40);
-    Send(WM_MOUSEMOVE, OnIcon(0));
-    Paint();
-    EXPECT_TRUE(IsWhite(At(42, 132)));  // not hot: no outline
-    EXPECT_TRUE(IsOverlay(At(41, 132)));
+    for (size_t i = 0; i < std::size(edges); ++i) {
+        int change = 0;
+        for (int side = 0; side < 2; ++side) {
+            const POINT p = side == 0 ? edges[i].outside : edges[i].inside;
+            const Bgra now = At(p.x, p.y);
+            const Bgra before = plain[2 * i + side];
+            change += std::abs(now.r - before.r) + std::abs(now.g - before.g) + std::abs(now.b - before.b);
+            EXPECT_LE(now.r, before.r) << p.x << "," << p.y;  // towards the accent colour
+        }
+        EXPECT_GE(change, 20) << "edge " << i;
+    }
 
     SendMessageW(ToolsWindowHandle, WM_TOOLS_LOADED, 0, reinterpret_cast<LPARAM>(new ToolListResult{true, Tools(13)}));
     Paint();
@@ -290,6 +454,7 @@ TEST_F(ToolsWindowTest, GridPaintShowsTilesHoverButtonAndScrollbarOnlyWithMoreTh
 }
 
 TEST_F(ToolsWindowTest, ClickDownloadsAnAbsentToolAndStartsItOnlyAfterItsSignatureVerifies) {
+    Net.tools[0].softwareName = L"探针安装.exe";  // looks like an installer: no desktop shortcut
     OpenLoaded();
     Send(WM_LBUTTONUP, OnIcon(0));  // anywhere on the tile
     ASSERT_TRUE(WaitFor([] { return Net.downloadCalls == 1; }, 10000));
@@ -318,29 +483,100 @@ TEST_F(ToolsWindowTest, ClickDownloadsAnAbsentToolAndStartsItOnlyAfterItsSignatu
     for (int x = 50; x < 110 && !label; ++x) label = IsWhite(At(x, 128)) || IsWhite(At(x, 130));
     EXPECT_TRUE(label);
 
-    // finishes while the window is hidden: the (unsigned) tool is checked and refused
+    // finishes while the window is hidden: the (unsigned) tool is checked,
+    // refused and deleted, so that its tile offers the download again
     SendMessageW(ToolsWindowHandle, WM_CLOSE, 0, 0);
     SetEvent(Net.downloadGate);
     ASSERT_TRUE(WaitFor([] { return !Object()->downloading; }, 10000));
     EXPECT_EQ(Object()->downloadingTile, -1);
-    EXPECT_TRUE(FileExists(ToolPath(0)));
     EXPECT_EQ(Object()->statusText, kToolSignatureFailedText);
-    // the icon cache was emptied; the next paint reads the new file's own icon
+    EXPECT_FALSE(FileExists(ToolPath(0)));
+    // the status line goes after two seconds
+    EXPECT_TRUE(WaitFor([] { return Object()->statusText.empty(); }, 10000));
+
+    // the next click downloads again; a signed tool starts at once
+    ASSERT_TRUE(FileExists(signedProbe_)) << "the probe tool could not be signed";
+    Net.downloadSource = signedProbe_;
     OpenPeripheralToolsWindow(GetModuleHandleW(nullptr), owner_, PeripheralToolCallbacks{});
+    Paint();  // tile 0's file is absent: cached without an icon
+    Send(WM_LBUTTONUP, OnIcon(0));
+    ASSERT_TRUE(WaitFor([] { return Net.downloadCalls == 2 && !Object()->downloading; }, 10000));
+    EXPECT_EQ(Object()->statusText, L"");
+    EXPECT_TRUE(WaitFor([&] { return FileExists(started_); }, 15000));
+    EXPECT_TRUE(FileExists(ToolPath(0)));
+    // the icon cache was emptied; the next paint reads the new file's own icon
     Paint();
-    ASSERT_FALSE(Object()->iconCache.empty());
     bool found = false;
     for (const ToolIconCacheEntry& entry : Object()->iconCache)
         if (entry.path == ToolPath(0)) found = entry.bitmap.get() != nullptr;
     EXPECT_TRUE(found);
-    // the status line goes after two seconds
-    EXPECT_TRUE(WaitFor([] { return Object()->statusText.empty(); }, 10000));
 
-    // a present file is started (here: refused) without another download
+    // a present file is started without another download
+    DeleteFileW(started_.c_str());
     Send(WM_LBUTTONUP, OnIcon(0));
+    EXPECT_EQ(Object()->statusText, L"");
+    EXPECT_TRUE(WaitFor([&] { return FileExists(started_); }, 15000));
+    EXPECT_EQ(Net.downloadCalls, 2);
+}
+
+TEST_F(ToolsWindowTest, AToolThatFailsItsCheckWhenOpenedIsRemovedAndOffersTheDownloadAgain) {
+    CopyFileW(self_.c_str(), ToolPath(1).c_str(), FALSE);  // unsigned, already in the tools folder
+    SetEvent(Net.downloadGate);
+    OpenLoaded();
+    Send(WM_LBUTTONUP, OnIcon(1));
     EXPECT_EQ(Object()->statusText, kToolSignatureFailedText);
-    Sleep(100);
-    EXPECT_EQ(Net.downloadCalls, 1);
+    EXPECT_FALSE(FileExists(ToolPath(1)));
+    EXPECT_EQ(Net.downloadCalls, 0);
+    Send(WM_LBUTTONUP, OnIcon(1));
+    EXPECT_TRUE(WaitFor([] { return Net.downloadCalls == 1; }, 10000));
+}
+
+TEST_F(ToolsWindowTest, WorkersThatCannotStartEndInTheFailureStates) {
+    ToolsWorkerStarter = FailToStart;
+    Open();
+    EXPECT_FALSE(Object()->loading);
+    EXPECT_TRUE(Object()->loadFailed);
+    Paint();
+    EXPECT_EQ(PixelsUnlikeMessage(L"云端工具读取失败"), 0);
+    EXPECT_EQ(Net.listCalls, 0);
+    DestroyWindow(ToolsWindowHandle);
+
+    ToolsWorkerStarter = StartDetachedWorker;
+    OpenLoaded();
+    ToolsWorkerStarter = FailToStart;
+    Send(WM_LBUTTONUP, OnIcon(0));
+    EXPECT_FALSE(Object()->downloading);
+    EXPECT_EQ(Object()->downloadingTile, -1);
+    EXPECT_EQ(Object()->statusText, kToolDownloadStartFailedText);
+    EXPECT_EQ(Net.downloadCalls, 0);
+    // the next click tries again
+    ToolsWorkerStarter = StartDetachedWorker;
+    SetEvent(Net.downloadGate);
+    Send(WM_LBUTTONUP, OnIcon(0));
+    EXPECT_TRUE(WaitFor([] { return Net.downloadCalls == 1; }, 10000));
+}
+
+TEST_F(ToolsWindowTest, AToolIconWithoutAlphaIsDrawnOpaqueInsideItsMask) {
+    ASSERT_TRUE(MakeToolWith24BitIcon(probe_, ToolPath(0)));
+    OpenLoaded();
+    Paint();
+    // tile 0's icon box is (64, 102)-(96, 134)
+    const Bgra centre = At(80, 118);
+    EXPECT_TRUE(Near(centre, 230, 30, 30, 16)) << centre.r << " " << centre.g << " " << centre.b;
+    EXPECT_TRUE(Near(At(65, 103), 248, 247, 251, 3));  // the masked border shows the tile
+    EXPECT_TRUE(Near(At(94, 132), 248, 247, 251, 3));
+}
+
+TEST_F(ToolsWindowTest, ALongToolNameIsCutWithAnEllipsisInsideItsBox) {
+    Net.tools = {{L"k", std::wstring(40, L'鑫') + L".exe"}};
+    OpenLoaded();
+    Paint();
+    // tile 0's name box is (36, 144)-(124, 166), inside the tile's border
+    int first = -1, last = -1;
+    EXPECT_TRUE(InkEndsInDots(32, 144, 128, 166, &first, &last)) << first << " " << last;
+    EXPECT_GE(first, 37);
+    EXPECT_LE(last, 123);
+    EXPECT_GT(last, 100);  // the cut name fills its box
 }
 
 TEST_F(ToolsWindowTest, DownloadFailuresShowTheirTextAndUnsafeNamesAreNeverFetched) {
