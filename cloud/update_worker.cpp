@@ -1,12 +1,14 @@
 #include "cloud/update_worker.h"
 
-#include <thread>
+#include <memory>
+#include <new>
 
 #include "cloud/download_protocol.h"
 #include "cloud/file_trust.h"
 #include "cloud/http_get.h"
 #include "cloud/update_window.h"
 #include "core/app_identity.h"
+#include "core/detached_thread.h"
 #include "core/settings_file.h"
 #include "core/text_convert.h"
 #include "core/window_messages.h"
@@ -40,7 +42,17 @@ std::wstring SignedPackageAddress(const std::wstring& packageAddress) {
     return url;
 }
 
+unsigned UpdateThreadEntry(void* argument) {
+    std::unique_ptr<UpdateRun> run(static_cast<UpdateRun*>(argument));
+    UpdateThread(std::move(*run));
+    return 0;
+}
+
 }  // namespace
+
+UpdateWorkerStarter StartUpdateWorker = StartUpdateThread;
+
+bool StartUpdateThread(UpdateRun* run) { return StartDetachedThread(UpdateThreadEntry, run); }
 
 void StartUpdate(HWND window, SoftwareUpdateWindow& self) {
     if (self.busy || self.info.updatePackageUrl.empty()) return;
@@ -48,11 +60,19 @@ void StartUpdate(HWND window, SoftwareUpdateWindow& self) {
     self.busy = true;
     self.statusText = L"正在连接更新服务器";
     InvalidateRect(window, nullptr, FALSE);
-    UpdateRun run;
-    run.window = window;
-    run.packageAddress = self.info.updatePackageUrl;
-    run.onExit = self.onExit;
-    std::thread(UpdateThread, std::move(run)).detach();
+    std::unique_ptr<UpdateRun> run(new (std::nothrow) UpdateRun);
+    if (run) {
+        run->window = window;
+        run->packageAddress = self.info.updatePackageUrl;
+        run->onExit = self.onExit;
+        if (StartUpdateWorker(run.get())) {
+            run.release();
+            return;
+        }
+    }
+    // No worker: this run has failed, and a click starts the next one.
+    self.busy = false;
+    self.statusText = kUpdateDownloadFailed;
 }
 
 bool DownloadToFile(const std::wstring& url, const std::wstring& packagePath, HWND window) {

@@ -18,6 +18,8 @@ constexpr wchar_t kUpdateScriptWriteFailed[] = L"更新脚本创建失败";
 constexpr wchar_t kUpdateScriptStartFailed[] = L"更新脚本启动失败";
 
 // UI thread: starts a run unless one is busy or there is no package address.
+// When no worker can be started the run fails at once with
+// kUpdateDownloadFailed, and the button offers a new one.
 void StartUpdate(HWND window, SoftwareUpdateWindow& self);
 
 // What a run works with; copied into the worker.
@@ -31,6 +33,14 @@ struct UpdateRun {
 
 // The worker's body (blocking).
 void UpdateThread(UpdateRun run);
+
+// Starts UpdateThread for *run on a detached thread, which then owns and
+// frees it. False when no thread could be made; run is then still the caller's.
+bool StartUpdateThread(UpdateRun* run);
+// What StartUpdate starts its worker with: StartUpdateThread (tests count or
+// refuse the starts through it).
+using UpdateWorkerStarter = bool (*)(UpdateRun* run);
+extern UpdateWorkerStarter StartUpdateWorker;
 
 // True when the package was written completely to packagePath.
 bool DownloadUpdatePackage(HWND window, const std::wstring& packageAddress, const std::wstring& packagePath);

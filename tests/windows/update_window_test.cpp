@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "cloud/update_window.h"
+#include "cloud/update_worker.h"
 #include "core/app_identity.h"
 #include "core/window_messages.h"
 
@@ -21,6 +22,17 @@ namespace {
 
 int ExitCalls = 0;
 void CountExit() { ++ExitCalls; }
+
+// Runs the window started, through its worker starter.
+int RunStarts = 0;
+bool CountingStarter(UpdateRun* run) {
+    ++RunStarts;
+    return StartUpdateThread(run);
+}
+bool RefusingStarter(UpdateRun*) {
+    ++RunStarts;
+    return false;
+}
 
 void Pump(DWORD ms) {
     const ULONGLONG end = GetTickCount64() + ms;
@@ -42,12 +54,15 @@ protected:
         AccentColor = 0x00F6823B;        // (59, 130, 246)
         SecondAccentColor = 0x00EE5C8B;  // (139, 92, 238)
         ExitCalls = 0;
+        RunStarts = 0;
+        StartUpdateWorker = CountingStarter;
         info_.latestVersion = L"3.3";
         info_.updateNotes = L"修复了已知问题";
     }
     void TearDown() override {
         if (window_) DestroyWindow(window_);
         Pump(20);
+        StartUpdateWorker = StartUpdateThread;
     }
     HWND Open() {
         window_ = ShowSoftwareUpdateWindow(GetModuleHandleW(nullptr), info_, L"3.2", CountExit);
@@ -196,9 +211,27 @@ TEST_F(UpdateWindowTest, TimerStartsTheRunAfterTwoSeconds) {
     }
     EXPECT_EQ(self().statusText, L"下载失败，请点击立即更新重试");
     EXPECT_FALSE(self().busy);
-    // The timer is not restarted after a failure.
+    EXPECT_EQ(RunStarts, 1);
+    // The timer is not restarted after a failure: no second run starts.
     Pump(2300);
+    EXPECT_EQ(RunStarts, 1);
     EXPECT_FALSE(self().busy);
+    EXPECT_EQ(self().statusText, L"下载失败，请点击立即更新重试");
+}
+
+TEST_F(UpdateWindowTest, AWorkerThatCannotStartFailsTheRun) {
+    info_.updatePackageUrl = L"http://127.0.0.1:1/update.exe";
+    StartUpdateWorker = RefusingStarter;
+    ASSERT_TRUE(Open());
+    SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, CardPoint(100, 330));
+    EXPECT_EQ(RunStarts, 1);
+    EXPECT_FALSE(self().busy);
+    EXPECT_EQ(self().statusText, L"下载失败，请点击立即更新重试");
+    // The button offers the next run; the timer makes none by itself.
+    SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, CardPoint(100, 330));
+    EXPECT_EQ(RunStarts, 2);
+    Pump(2300);
+    EXPECT_EQ(RunStarts, 2);
     EXPECT_EQ(self().statusText, L"下载失败，请点击立即更新重试");
 }
 
