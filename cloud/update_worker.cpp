@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "cloud/download_protocol.h"
 #include "cloud/file_trust.h"
@@ -46,6 +47,22 @@ unsigned UpdateThreadEntry(void* argument) {
     std::unique_ptr<UpdateRun> run(static_cast<UpdateRun*>(argument));
     UpdateThread(std::move(*run));
     return 0;
+}
+
+std::wstring SystemFolder() {
+    wchar_t buffer[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
+// This process's environment as "name=value" entries.
+std::vector<std::wstring> EnvironmentEntries() {
+    std::vector<std::wstring> entries;
+    wchar_t* block = GetEnvironmentStringsW();
+    if (!block) return entries;
+    for (const wchar_t* entry = block; *entry; entry += entries.back().size() + 1) entries.emplace_back(entry);
+    FreeEnvironmentStringsW(block);
+    return entries;
 }
 
 }  // namespace
@@ -122,6 +139,25 @@ bool WriteApplyScript(const std::wstring& path) {
     return ok;
 }
 
+bool StartApplyScript(const std::wstring& folder, DWORD processId, const std::wstring& package,
+                      const std::wstring& executable) {
+    const std::wstring system = SystemFolder();
+    if (system.empty() || package.empty() || executable.empty()) return false;
+    const std::wstring interpreter = system + L"\\cmd.exe";
+    std::wstring commandLine = ApplyCommandLine(system, kApplyScriptName);
+    std::wstring environment = ApplyScriptEnvironment(EnvironmentEntries(), processId, package, executable, system);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(interpreter.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, &environment[0], folder.c_str(), &startup,
+                        &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 bool VerifyFileSignature(const std::wstring& path, LONG* result) {
     const LONG verdict = VerifyFileTrust(path);
     if (result) *result = verdict;
@@ -132,6 +168,7 @@ void UpdateThread(UpdateRun run) {
     const std::wstring folder = run.folder.empty() ? GetAppDataDir() : run.folder;
     const std::wstring package = folder + L"\\" + kUpdatePackageName;
     const std::wstring script = folder + L"\\" + kApplyScriptName;
+    const std::wstring executable = run.executable.empty() ? GetModulePath() : run.executable;
     if (!DownloadUpdatePackage(run.window, run.packageAddress, package)) {
         PostFailure(run.window, kUpdateDownloadFailed);
         return;
@@ -146,16 +183,7 @@ void UpdateThread(UpdateRun run) {
         PostFailure(run.window, kUpdateScriptWriteFailed);
         return;
     }
-    const std::wstring executable = run.executable.empty() ? GetModulePath() : run.executable;
-    std::wstring commandLine = ApplyCommandLine(script, GetCurrentProcessId(), package, executable);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    // A path cmd.exe would reinterpret is never passed (empty command line).
-    if (!commandLine.empty() && CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                                               nullptr, folder.c_str(), &startup, &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+    if (StartApplyScript(folder, GetCurrentProcessId(), package, executable)) {
         if (run.onExit) run.onExit();
         return;
     }

@@ -52,6 +52,12 @@ bool DownloadToFile(const std::wstring& url, const std::wstring& packagePath, HW
 // Writes ApplyScriptText() as a hidden file; a partial file is deleted.
 bool WriteApplyScript(const std::wstring& path);
 
+// Starts the script kApplyScriptName of folder through the system's cmd.exe,
+// without a window, in that folder, with the process id and the two paths
+// in its environment. False when cmd.exe cannot be started.
+bool StartApplyScript(const std::wstring& folder, DWORD processId, const std::wstring& package,
+                      const std::wstring& executable);
+
 // WinVerifyTrust, generic Authenticode action, no user interface. result gets
 // its return value (0 when the signature verifies).
 bool VerifyFileSignature(const std::wstring& path, LONG* result = nullptr);

@@ -1,5 +1,5 @@
-// What detached workers read (the identity strings and the cloud
-// information) is still intact after every ordinary static object
+// What detached workers read (the identity strings, the cloud information and
+// the apply script's text) is still intact after every ordinary static object
 // of the process has been destroyed at exit, so a worker that is still running
 // then never reads freed memory. The check runs in the destructor of an object
 // made before all ordinary static objects, hence destroyed after them; a
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cloud/cloud_info.h"
+#include "cloud/download_protocol.h"
 #include "core/app_identity.h"
 
 namespace {
@@ -25,7 +26,8 @@ bool Intact() {
     for (const std::wstring* text : {&AppName, &AppVersion, &AppDescription, &CloudBaseUrl, &CloudAppId,
                                      &CloudSignKey, &CloudCipherKey, &MakerShortName, &ConfigFileName})
         if (!Holds(*text)) return false;
-    return Holds(GlobalCloudInfo.updatePackageUrl) && GlobalCloudInfo.toolsEnabled;
+    return Holds(GlobalCloudInfo.updatePackageUrl) && GlobalCloudInfo.toolsEnabled &&
+           ApplyScriptText().compare(0, 11, "@echo off\r\n") == 0;
 }
 
 struct CheckedAtExit {

@@ -165,6 +165,39 @@ TEST_F(UpdateServerTest, SignedPackageIsAppliedAndTheProgramHandsOver) {
     EXPECT_TRUE(VerifyFileSignature(target, &verdict)) << std::hex << verdict;
 }
 
+// Folder names that cmd.exe would take apart on a command line. Wine's
+// cmd.exe expands variables again inside an expanded value, which Windows
+// does not: under Wine the names hold no "%".
+TEST_F(UpdateServerTest, UpdateThroughFoldersThatCmdWouldInterpret) {
+    ASSERT_TRUE(StoreFile(L"new.exe", ProgramBytes(), true));
+    const bool percent = !testing_support::RunningUnderWine();
+    const std::wstring data = folder_ + (percent ? L"\\数据 %PATH% ^!&(x86)" : L"\\数据 ^!&(x86)");
+    const std::wstring program = folder_ + (percent ? L"\\Prog %OS%!x! ^& (x86)" : L"\\Prog !x! ^& (x86)");
+    ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(program.c_str(), nullptr));
+    const std::wstring target = program + L"\\TonfelSpectrum.exe";
+    WriteFileBytes(target, "old program");
+    const std::wstring marker = folder_ + L"\\started.txt";
+    SetEnvironmentVariableW(L"TONFEL_UPDATE_MARKER", marker.c_str());
+
+    int exits = 0;
+    UpdateRun run;
+    run.window = window_;
+    run.packageAddress = base_ + L"/files/new.exe";
+    run.onExit = [&exits] { ++exits; };
+    run.folder = data;
+    run.executable = target;
+    UpdateThread(run);
+    PumpPosted();
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(Failures.empty());
+    EXPECT_TRUE(WaitFor([&] { return !testing_support::FileExists(data + L"\\apply-update.bat"); }, 60000));
+    EXPECT_TRUE(WaitFor([&] { return testing_support::FileExists(marker); }, 30000));
+    EXPECT_FALSE(testing_support::FileExists(data + L"\\update-package.exe"));
+    ASSERT_FALSE(Progress.empty());
+    EXPECT_EQ(ReadFileBytes(target).size(), Progress.back().total);
+}
+
 TEST_F(UpdateServerTest, UnsignedPackageIsDeletedAndNothingRuns) {
     ASSERT_TRUE(StoreFile(L"plain.exe", ProgramBytes(), false));
     int exits = 0;
