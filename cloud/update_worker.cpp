@@ -158,6 +158,18 @@ bool StartApplyScript(const std::wstring& folder, DWORD processId, const std::ws
     return true;
 }
 
+bool PackageFromSamePublisher(const std::wstring& package, const std::wstring& executable) {
+    if (VerifyFileTrust(package) != ERROR_SUCCESS) return false;
+    std::string publisher;
+    const FileSigner running = ReadFileSigner(executable, publisher);
+    if (running == FileSigner::None) return true;
+    // A signed program takes updates from its own signer only; one whose
+    // signer cannot be read takes none.
+    std::string signer;
+    return running == FileSigner::Found && ReadFileSigner(package, signer) == FileSigner::Found &&
+           signer == publisher;
+}
+
 bool VerifyFileSignature(const std::wstring& path, LONG* result) {
     const LONG verdict = VerifyFileTrust(path);
     if (result) *result = verdict;
@@ -173,7 +185,7 @@ void UpdateThread(UpdateRun run) {
         PostFailure(run.window, kUpdateDownloadFailed);
         return;
     }
-    if (!VerifyFileSignature(package)) {
+    if (!PackageFromSamePublisher(package, executable)) {
         DeleteFileW(package.c_str());
         PostFailure(run.window, kUpdateDownloadFailed);
         return;

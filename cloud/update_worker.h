@@ -58,6 +58,10 @@ bool WriteApplyScript(const std::wstring& path);
 bool StartApplyScript(const std::wstring& folder, DWORD processId, const std::wstring& package,
                       const std::wstring& executable);
 
+// True when the package's signature verifies and, if the executable carries
+// a signature of its own, the package was signed with the same key.
+bool PackageFromSamePublisher(const std::wstring& package, const std::wstring& executable);
+
 // WinVerifyTrust, generic Authenticode action, no user interface. result gets
 // its return value (0 when the signature verifies).
 bool VerifyFileSignature(const std::wstring& path, LONG* result = nullptr);
