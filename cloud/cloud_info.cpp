@@ -5,7 +5,8 @@
 
 #include "cloud/cloud_protocol.h"
 
-CloudInitInfo GlobalCloudInfo;
+// Held on the heap and never freed (see the header).
+CloudInitInfo& GlobalCloudInfo = *new CloudInitInfo();
 
 namespace {
 

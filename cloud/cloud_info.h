@@ -25,8 +25,9 @@ struct CloudInitResult {
 };
 
 // The one instance, written only by the main window on the UI thread when a
-// successful answer arrives in time; default until then.
-extern CloudInitInfo GlobalCloudInfo;
+// successful answer arrives in time; default until then. Never destroyed, so
+// a worker still running at exit reads it safely.
+extern CloudInitInfo& GlobalCloudInfo;
 
 // -1 when a is older than b, +1 when newer, 0 when equal. Parts split at "."
 // read like _wtoi (so "2a" counts 2 and "v3" counts 0); missing parts count 0.

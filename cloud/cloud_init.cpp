@@ -1,18 +1,17 @@
 #include "cloud/cloud_init.h"
 
-#include <process.h>
-
 #include <utility>
 
 #include "cloud/cloud_api.h"
 #include "cloud/cloud_protocol.h"
 #include "core/app_identity.h"
+#include "core/detached_thread.h"
 #include "core/text_convert.h"
 #include "core/window_messages.h"
 
 namespace {
 
-unsigned __stdcall CloudInitThreadEntry(void* window) {
+unsigned CloudInitThreadEntry(void* window) {
     CloudInitThread(static_cast<HWND>(window));
     return 0;
 }
@@ -53,7 +52,5 @@ void CloudInitThread(HWND mainWindow) {
 }
 
 void StartCloudInit(HWND mainWindow) {
-    // _beginthreadex rather than std::thread: no exception when no thread can be made.
-    const uintptr_t thread = _beginthreadex(nullptr, 0, CloudInitThreadEntry, mainWindow, 0, nullptr);
-    if (thread != 0) CloseHandle(reinterpret_cast<HANDLE>(thread));
+    StartDetachedThread(CloudInitThreadEntry, mainWindow);
 }

@@ -1,7 +1,10 @@
 #include "cloud/file_trust.h"
 
+#include <wincrypt.h>
 #include <softpub.h>
 #include <wintrust.h>
+
+#include <vector>
 
 LONG VerifyFileTrust(const std::wstring& path, HANDLE file) {
     WINTRUST_FILE_INFO fileInfo{};
@@ -20,5 +23,37 @@ LONG VerifyFileTrust(const std::wstring& path, HANDLE file) {
     const LONG result = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
     data.dwStateAction = WTD_STATEACTION_CLOSE;
     WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    return result;
+}
+
+FileSigner ReadFileSigner(const std::wstring& path, std::string& signerKey) {
+    signerKey.clear();
+    DWORD encoding = 0;
+    HCERTSTORE store = nullptr;
+    HCRYPTMSG message = nullptr;
+    if (!CryptQueryObject(CERT_QUERY_OBJECT_FILE, path.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
+                          CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, nullptr, nullptr, &store, &message, nullptr))
+        return FileSigner::None;
+    FileSigner result = FileSigner::Unreadable;
+    // Issuer and serial number of signer 0, the signature WinVerifyTrust checks.
+    DWORD size = 0;
+    std::vector<BYTE> signer;
+    if (CryptMsgGetParam(message, CMSG_SIGNER_CERT_INFO_PARAM, 0, nullptr, &size) && size >= sizeof(CERT_INFO)) {
+        signer.resize(size);
+        if (!CryptMsgGetParam(message, CMSG_SIGNER_CERT_INFO_PARAM, 0, signer.data(), &size)) signer.clear();
+    }
+    PCCERT_CONTEXT certificate =
+        signer.empty() ? nullptr
+                       : CertFindCertificateInStore(store, encoding, 0, CERT_FIND_SUBJECT_CERT, signer.data(), nullptr);
+    if (certificate) {
+        const CERT_PUBLIC_KEY_INFO& key = certificate->pCertInfo->SubjectPublicKeyInfo;
+        if (key.Algorithm.pszObjId) signerKey = key.Algorithm.pszObjId;
+        signerKey += '\n';
+        signerKey.append(reinterpret_cast<const char*>(key.PublicKey.pbData), key.PublicKey.cbData);
+        result = FileSigner::Found;
+        CertFreeCertificateContext(certificate);
+    }
+    CryptMsgClose(message);
+    CertCloseStore(store, 0);
     return result;
 }

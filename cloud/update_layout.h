@@ -2,7 +2,9 @@
 // layered window. Card coordinates throughout. Pure.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "ui/draw_geometry.h"
 
@@ -14,6 +16,8 @@ constexpr int kUpdateShadow = 10;
 
 inline RectF UpdateCloseRect() { return CloseButtonBounds(kUpdateCardWidth); }
 inline RectF UpdateButtonRect() { return RectF{22.0f, 315.0f, 428.0f, 351.0f}; }
+// Where the update notes are drawn, inside the notes box (22, 194)-(428, 281).
+inline RectF UpdateNotesRect() { return RectF{36.0f, 207.0f, 414.0f, 267.0f}; }
 
 enum class UpdateHit { Transparent, Close, Button, Caption };
 
@@ -28,3 +32,33 @@ inline UpdateHit UpdateHitTest(float x, float y) {
 
 // Alpha of the button's gradient: dim while a run is busy, full under the pointer.
 inline std::uint8_t UpdateButtonAlpha(bool busy, bool hot) { return busy ? 95 : hot ? 255 : 220; }
+
+// The first length characters of text followed by an ellipsis, without the
+// white space before it and without half of a surrogate pair.
+inline std::wstring EllipsizedPrefix(const std::wstring& text, std::size_t length) {
+    if (length > text.size()) length = text.size();
+    if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+    while (length > 0 && (text[length - 1] == L' ' || text[length - 1] == L'\t' || text[length - 1] == L'\r' ||
+                          text[length - 1] == L'\n'))
+        --length;
+    return text.substr(0, length) + L"\u2026";
+}
+
+// A text cut to fit its box: the whole text when fits(text) holds, else the
+// longest EllipsizedPrefix that fits, or the ellipsis alone when none does.
+// fits answers for a whole candidate text, and holding for a prefix it is
+// taken to hold for every shorter one.
+template <typename Fits>
+std::wstring FitWithEllipsis(const std::wstring& text, Fits fits) {
+    if (fits(text)) return text;
+    // The longest fitting prefix length lies in [low, high).
+    std::size_t low = 0, high = text.size();
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (fits(EllipsizedPrefix(text, middle)))
+            low = middle;
+        else
+            high = middle;
+    }
+    return EllipsizedPrefix(text, low);
+}

@@ -150,6 +150,35 @@ HRESULT MakeFormat(IDWriteFactory* factory, DWRITE_FONT_WEIGHT weight, float siz
                                      DWRITE_FONT_STRETCH_NORMAL, size, L"zh-cn", format);
 }
 
+// Text that does not fit its box is cut at a character and ends in an
+// ellipsis; the format holds the sign.
+void TrimWithEllipsis(IDWriteFactory* factory, IDWriteTextFormat* format) {
+    ComPtr<IDWriteInlineObject> sign;
+    if (FAILED(factory->CreateEllipsisTrimmingSign(format, sign.put()))) return;
+    const DWRITE_TRIMMING trimming = {DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
+    format->SetTrimming(&trimming, sign.get());
+}
+
+// The notes (or their placeholder) cut so that they wrap inside the notes box
+// and end in an ellipsis there when they are longer. Laid out here rather than
+// left to the format's trimming, which not every DirectWrite applies to the
+// last line of wrapped text.
+std::wstring FitNotes(IDWriteFactory* factory, IDWriteTextFormat* format, const std::wstring& notes) {
+    const RectF box = UpdateNotesRect();
+    const float width = box.right - box.left;
+    const float height = box.bottom - box.top;
+    return FitWithEllipsis(notes, [&](const std::wstring& text) {
+        ComPtr<IDWriteTextLayout> layout;
+        if (FAILED(factory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, width, height,
+                                             layout.put())))
+            return true;
+        DWRITE_TEXT_METRICS metrics{};
+        if (FAILED(layout->GetMetrics(&metrics))) return true;
+        // A word that could not be broken runs wider than the box.
+        return metrics.height <= height + 0.01f && metrics.width <= width + 0.01f;
+    });
+}
+
 void RegisterUpdateClassOnce(HINSTANCE instance) {
     static bool registered = false;
     if (registered) return;
@@ -173,7 +202,13 @@ void EnsureUpdateResources(SoftwareUpdateWindow& self) {
         DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                             reinterpret_cast<IUnknown**>(self.dwriteFactory.put()));
     if (self.dwriteFactory) {
-        if (!self.titleFormat) MakeFormat(self.dwriteFactory.get(), DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f, self.titleFormat.put());
+        // A version stays on one line and ends in an ellipsis inside its box
+        // when it is longer.
+        if (!self.titleFormat && SUCCEEDED(MakeFormat(self.dwriteFactory.get(), DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f,
+                                                      self.titleFormat.put()))) {
+            self.titleFormat->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
+            TrimWithEllipsis(self.dwriteFactory.get(), self.titleFormat.get());
+        }
         if (!self.bodyFormat) MakeFormat(self.dwriteFactory.get(), DWRITE_FONT_WEIGHT_NORMAL, 12.0f, self.bodyFormat.put());
         if (!self.buttonFormat &&
             SUCCEEDED(MakeFormat(self.dwriteFactory.get(), DWRITE_FONT_WEIGHT_SEMI_BOLD, 12.0f, self.buttonFormat.put()))) {
@@ -225,8 +260,12 @@ void PaintUpdateWindow(HWND window, SoftwareUpdateWindow& self) {
             DrawText(target, self.bodyFormat.get(), b, self.statusText, RectF{108, 167, 420, 184}, accent);
         FillRect(target, b, RectF{22, 194, 428, 281}, white);
         OutlineRect(target, b, RectF{22.5f, 194.5f, 427.5f, 280.5f}, line);
-        DrawText(target, self.bodyFormat.get(), b, self.info.updateNotes.empty() ? L"暂无更新说明。" : self.info.updateNotes,
-                 RectF{36, 207, 414, 267}, Rgb(71, 85, 105));
+        if (!self.notesFitted && self.bodyFormat) {
+            self.shownNotes = FitNotes(self.dwriteFactory.get(), self.bodyFormat.get(),
+                                       self.info.updateNotes.empty() ? L"暂无更新说明。" : self.info.updateNotes);
+            self.notesFitted = true;
+        }
+        DrawText(target, self.bodyFormat.get(), b, self.shownNotes, UpdateNotesRect(), Rgb(71, 85, 105));
         DrawButton(self, target);
         DrawText(target, self.buttonFormat.get(), b, self.busy ? L"正在下载更新" : L"立即更新", UpdateButtonRect(),
                  Rgb(247, 250, 252));

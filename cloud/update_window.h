@@ -35,6 +35,10 @@ struct SoftwareUpdateWindow {
     bool trackingMouse = false;
     bool busy = false;  // a download and hand-over run is in progress
     std::wstring statusText;
+    // The notes as drawn, cut to the notes box; made once, on the first paint
+    // that has the body format.
+    std::wstring shownNotes;
+    bool notesFitted = false;
 
     HDC memoryDc = nullptr;
     HBITMAP dib = nullptr;

@@ -1,12 +1,15 @@
 #include "cloud/update_worker.h"
 
-#include <thread>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "cloud/download_protocol.h"
 #include "cloud/file_trust.h"
 #include "cloud/http_get.h"
 #include "cloud/update_window.h"
 #include "core/app_identity.h"
+#include "core/detached_thread.h"
 #include "core/settings_file.h"
 #include "core/text_convert.h"
 #include "core/window_messages.h"
@@ -40,7 +43,33 @@ std::wstring SignedPackageAddress(const std::wstring& packageAddress) {
     return url;
 }
 
+unsigned UpdateThreadEntry(void* argument) {
+    std::unique_ptr<UpdateRun> run(static_cast<UpdateRun*>(argument));
+    UpdateThread(std::move(*run));
+    return 0;
+}
+
+std::wstring SystemFolder() {
+    wchar_t buffer[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
+// This process's environment as "name=value" entries.
+std::vector<std::wstring> EnvironmentEntries() {
+    std::vector<std::wstring> entries;
+    wchar_t* block = GetEnvironmentStringsW();
+    if (!block) return entries;
+    for (const wchar_t* entry = block; *entry; entry += entries.back().size() + 1) entries.emplace_back(entry);
+    FreeEnvironmentStringsW(block);
+    return entries;
+}
+
 }  // namespace
+
+UpdateWorkerStarter StartUpdateWorker = StartUpdateThread;
+
+bool StartUpdateThread(UpdateRun* run) { return StartDetachedThread(UpdateThreadEntry, run); }
 
 void StartUpdate(HWND window, SoftwareUpdateWindow& self) {
     if (self.busy || self.info.updatePackageUrl.empty()) return;
@@ -48,11 +77,19 @@ void StartUpdate(HWND window, SoftwareUpdateWindow& self) {
     self.busy = true;
     self.statusText = L"正在连接更新服务器";
     InvalidateRect(window, nullptr, FALSE);
-    UpdateRun run;
-    run.window = window;
-    run.packageAddress = self.info.updatePackageUrl;
-    run.onExit = self.onExit;
-    std::thread(UpdateThread, std::move(run)).detach();
+    std::unique_ptr<UpdateRun> run(new (std::nothrow) UpdateRun);
+    if (run) {
+        run->window = window;
+        run->packageAddress = self.info.updatePackageUrl;
+        run->onExit = self.onExit;
+        if (StartUpdateWorker(run.get())) {
+            run.release();
+            return;
+        }
+    }
+    // No worker: this run has failed, and a click starts the next one.
+    self.busy = false;
+    self.statusText = kUpdateDownloadFailed;
 }
 
 bool DownloadToFile(const std::wstring& url, const std::wstring& packagePath, HWND window) {
@@ -102,6 +139,37 @@ bool WriteApplyScript(const std::wstring& path) {
     return ok;
 }
 
+bool StartApplyScript(const std::wstring& folder, DWORD processId, const std::wstring& package,
+                      const std::wstring& executable) {
+    const std::wstring system = SystemFolder();
+    if (system.empty() || package.empty() || executable.empty()) return false;
+    const std::wstring interpreter = system + L"\\cmd.exe";
+    std::wstring commandLine = ApplyCommandLine(system, kApplyScriptName);
+    std::wstring environment = ApplyScriptEnvironment(EnvironmentEntries(), processId, package, executable, system);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(interpreter.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, &environment[0], folder.c_str(), &startup,
+                        &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+bool PackageFromSamePublisher(const std::wstring& package, const std::wstring& executable) {
+    if (VerifyFileTrust(package) != ERROR_SUCCESS) return false;
+    std::string publisher;
+    const FileSigner running = ReadFileSigner(executable, publisher);
+    if (running == FileSigner::None) return true;
+    // A signed program takes updates from its own signer only; one whose
+    // signer cannot be read takes none.
+    std::string signer;
+    return running == FileSigner::Found && ReadFileSigner(package, signer) == FileSigner::Found &&
+           signer == publisher;
+}
+
 bool VerifyFileSignature(const std::wstring& path, LONG* result) {
     const LONG verdict = VerifyFileTrust(path);
     if (result) *result = verdict;
@@ -112,11 +180,12 @@ void UpdateThread(UpdateRun run) {
     const std::wstring folder = run.folder.empty() ? GetAppDataDir() : run.folder;
     const std::wstring package = folder + L"\\" + kUpdatePackageName;
     const std::wstring script = folder + L"\\" + kApplyScriptName;
+    const std::wstring executable = run.executable.empty() ? GetModulePath() : run.executable;
     if (!DownloadUpdatePackage(run.window, run.packageAddress, package)) {
         PostFailure(run.window, kUpdateDownloadFailed);
         return;
     }
-    if (!VerifyFileSignature(package)) {
+    if (!PackageFromSamePublisher(package, executable)) {
         DeleteFileW(package.c_str());
         PostFailure(run.window, kUpdateDownloadFailed);
         return;
@@ -126,16 +195,7 @@ void UpdateThread(UpdateRun run) {
         PostFailure(run.window, kUpdateScriptWriteFailed);
         return;
     }
-    const std::wstring executable = run.executable.empty() ? GetModulePath() : run.executable;
-    std::wstring commandLine = ApplyCommandLine(script, GetCurrentProcessId(), package, executable);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    // A path cmd.exe would reinterpret is never passed (empty command line).
-    if (!commandLine.empty() && CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                                               nullptr, folder.c_str(), &startup, &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+    if (StartApplyScript(folder, GetCurrentProcessId(), package, executable)) {
         if (run.onExit) run.onExit();
         return;
     }

@@ -1,14 +1,22 @@
 #include "core/app_identity.h"
 
-std::wstring AppName;
-std::wstring AppVersion;
-std::wstring AppDescription;
-std::wstring CloudBaseUrl;
-std::wstring CloudAppId;
-std::wstring CloudSignKey;
-std::wstring CloudCipherKey;
-std::wstring MakerShortName;
-std::wstring ConfigFileName;
+namespace {
+
+// The strings live on the heap and are never freed: detached workers may
+// still read them while the process runs its static destructors at exit.
+std::wstring& LastingString() { return *new std::wstring(); }
+
+}  // namespace
+
+std::wstring& AppName = LastingString();
+std::wstring& AppVersion = LastingString();
+std::wstring& AppDescription = LastingString();
+std::wstring& CloudBaseUrl = LastingString();
+std::wstring& CloudAppId = LastingString();
+std::wstring& CloudSignKey = LastingString();
+std::wstring& CloudCipherKey = LastingString();
+std::wstring& MakerShortName = LastingString();
+std::wstring& ConfigFileName = LastingString();
 
 ColorRef BackgroundColor = 0;
 ColorRef AccentColor = 0;

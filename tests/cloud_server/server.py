@@ -376,8 +376,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(400, b"bad file", "text/plain")
             return
         data = self.rfile.read(length)
-        if args.get("sign", ["0"])[0] == "1":
-            data = self.server.sign(data)
+        signer = args.get("sign", ["0"])[0]
+        if signer in ("1", "2"):
+            data = self.server.sign(data, int(signer))
             if data is None:
                 self.send(500, b"signing failed", "text/plain")
                 return
@@ -549,31 +550,37 @@ class CloudServer(http.server.ThreadingHTTPServer):
     def __init__(self, port, state, verbose=False):
         # Set before binding: a failed bind calls server_close.
         self.sign_lock = threading.Lock()
-        self.signer_dir = None
+        self.signer_dirs = {}
         super().__init__(("127.0.0.1", port), Handler)
         self.state = state
         self.verbose = verbose
 
-    def sign(self, data):
-        """Authenticode-signs a PE file with a self-signed test certificate
-        (made once per server); None when the tools are missing or fail."""
+    def sign(self, data, signer=1):
+        """Authenticode-signs a PE file with self-signed test certificate 1 or
+        2 (each made once per server; both named "Tonfel Test Signer", with keys
+        of their own); None when the tools are missing or fail."""
         with self.sign_lock:
             try:
-                if self.signer_dir is None:
+                folder = self.signer_dirs.get(signer)
+                if folder is None:
                     folder = tempfile.mkdtemp(prefix="tonfel-signer-")
-                    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                                    "-subj", "/CN=Tonfel Test Signer", "-keyout", os.path.join(folder, "key.pem"),
-                                    "-out", os.path.join(folder, "cert.pem")],
-                                   check=True, capture_output=True, timeout=60)
-                    self.signer_dir = folder
-                source = os.path.join(self.signer_dir, "in.exe")
-                target = os.path.join(self.signer_dir, "out.exe")
+                    try:
+                        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                                        "-subj", "/CN=Tonfel Test Signer", "-keyout", os.path.join(folder, "key.pem"),
+                                        "-out", os.path.join(folder, "cert.pem")],
+                                       check=True, capture_output=True, timeout=60)
+                    except (OSError, subprocess.SubprocessError):
+                        shutil.rmtree(folder, ignore_errors=True)
+                        raise
+                    self.signer_dirs[signer] = folder
+                source = os.path.join(folder, "in.exe")
+                target = os.path.join(folder, "out.exe")
                 with open(source, "wb") as f:
                     f.write(data)
                 if os.path.exists(target):
                     os.remove(target)
-                subprocess.run(["osslsigncode", "sign", "-certs", os.path.join(self.signer_dir, "cert.pem"),
-                                "-key", os.path.join(self.signer_dir, "key.pem"), "-in", source, "-out", target],
+                subprocess.run(["osslsigncode", "sign", "-certs", os.path.join(folder, "cert.pem"),
+                                "-key", os.path.join(folder, "key.pem"), "-in", source, "-out", target],
                                check=True, capture_output=True, timeout=60)
                 with open(target, "rb") as f:
                     return f.read()
@@ -582,9 +589,9 @@ class CloudServer(http.server.ThreadingHTTPServer):
 
     def server_close(self):
         super().server_close()
-        if self.signer_dir:
-            shutil.rmtree(self.signer_dir, ignore_errors=True)
-            self.signer_dir = None
+        for folder in self.signer_dirs.values():
+            shutil.rmtree(folder, ignore_errors=True)
+        self.signer_dirs = {}
 
 
 def load_config(path, app_id=None, sign_key=None, cipher_key=None):

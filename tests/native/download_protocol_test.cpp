@@ -1,9 +1,11 @@
 // The download service's texts: percent coding, the answer readers, the
-// update's key rules, progress texts and the apply script's command line.
+// update's key rules, progress texts, and the apply script with its command
+// line and environment.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "cloud/download_protocol.h"
 
@@ -189,13 +191,26 @@ TEST(DownloadProtocol, ApplyScriptLines) {
             EXPECT_TRUE(c >= 0x20 && c < 0x7F) << i;
         }
     }
-    for (const char* line : {"@echo off\r\n", "set \"pid=%~1\"\r\n", "set \"source=%~2\"\r\n",
-                             "set \"target=%~3\"\r\n", "tasklist /fi \"PID eq %pid%\" /nh | find \"%pid%\" >nul\r\n",
-                             "  timeout /t 1 /nobreak >nul\r\n", "copy /y \"%source%\" \"%target%\" >nul\r\n",
-                             "start \"\" \"%target%\"\r\n"}) {
+    // Inputs from the environment with delayed expansion off; the system's
+    // own programs by their full path.
+    for (const char* line : {"@echo off\r\n", "setlocal DisableDelayedExpansion\r\n",
+                             "set \"pid=%TONFEL_UPDATE_PID%\"\r\n", "set \"source=%TONFEL_UPDATE_PACKAGE%\"\r\n",
+                             "set \"target=%TONFEL_UPDATE_TARGET%\"\r\n", "set \"system=%TONFEL_UPDATE_SYSTEM%\"\r\n",
+                             "\"%system%\\tasklist.exe\" /fi \"PID eq %pid%\" /nh | "
+                             "\"%system%\\find.exe\" \"%pid%\" >nul\r\n",
+                             "\"%system%\\timeout.exe\" /t 1 /nobreak >nul 2>nul\r\n",
+                             "copy /y \"%source%\" \"%fresh%\" >nul 2>nul\r\n",
+                             "move /y \"%fresh%\" \"%target%\" >nul 2>nul\r\n", "start \"\" \"%target%\"\r\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
-    EXPECT_NE(text.find("lss " + std::to_string(kApplyCopyAttempts) + " ("), std::string::npos);
+    EXPECT_NE(text.find("set \"fresh=%target%.new\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("geq " + std::to_string(kApplyCopyAttempts) + " goto giveup"), std::string::npos);
+    // No program is found through a search of the current folder or the path.
+    for (const char* bare : {"\ntasklist", "\nfind", "\ntimeout", "| find", "\ncmd"})
+        EXPECT_EQ(text.find(bare), std::string::npos) << bare;
+    // Giving up keeps the package unless the executable is still there.
+    EXPECT_NE(text.find(":giveup\r\ndel /f /q \"%fresh%\" >nul 2>nul\r\nif exist \"%target%\" del /f /q \"%source%\""),
+              std::string::npos);
     // The script deletes itself last.
     const std::string last = "del /f /q \"%~f0\"\r\n";
     EXPECT_EQ(text.compare(text.size() - last.size(), last.size(), last), 0);
@@ -216,19 +231,51 @@ TEST(DownloadProtocol, ApplyScriptLines) {
     EXPECT_EQ(depth, 0u);
 }
 
-TEST(DownloadProtocol, ApplyCommandLine) {
-    EXPECT_EQ(ApplyCommandLine(L"C:\\A B\\apply-update.bat", 4242, L"C:\\A B\\update-package.exe",
-                               L"D:\\Prog (x86)\\T&S\\TonfelSpectrum.exe"),
-              L"cmd.exe /d /c call \"C:\\A B\\apply-update.bat\" \"4242\" \"C:\\A B\\update-package.exe\" "
-              L"\"D:\\Prog (x86)\\T&S\\TonfelSpectrum.exe\"");
-    // Characters that cmd.exe still expands inside quotes refuse the whole line.
-    for (const wchar_t* bad : {L"C:\\a%PATH%\\x.exe", L"C:\\a^b\\x.exe", L"C:\\a!b\\x.exe", L"C:\\a\"b", L"C:\\a\nb",
-                               L""}) {
-        EXPECT_FALSE(IsSafeScriptArgument(bad)) << bad;
-        EXPECT_EQ(ApplyCommandLine(L"C:\\s.bat", 1, L"C:\\p.exe", bad), L"");
-        EXPECT_EQ(ApplyCommandLine(bad, 1, L"C:\\p.exe", L"C:\\e.exe"), L"");
+TEST(DownloadProtocol, ApplyCommandLineNamesNoPath) {
+    EXPECT_EQ(ApplyCommandLine(L"C:\\Windows\\system32", L"apply-update.bat"),
+              L"\"C:\\Windows\\system32\\cmd.exe\" /d /v:off /c call \".\\apply-update.bat\"");
+}
+
+// The entries of an environment block, and whether it ends in two zeros.
+std::vector<std::wstring> BlockEntries(const std::wstring& block, bool& terminated) {
+    std::vector<std::wstring> entries;
+    size_t pos = 0;
+    while (pos < block.size() && block[pos] != L'\0') {
+        const size_t end = block.find(L'\0', pos);
+        if (end == std::wstring::npos) break;
+        entries.push_back(block.substr(pos, end - pos));
+        pos = end + 1;
     }
-    EXPECT_TRUE(IsSafeScriptArgument(L"C:\\用户\\数据 (1)\\a&b;c,d=e.exe"));
+    terminated = pos + 1 == block.size() && block[pos] == L'\0';
+    return entries;
+}
+
+TEST(DownloadProtocol, ApplyScriptEnvironment) {
+    const std::wstring package = L"C:\\Data %PATH% ^!&\\update-package.exe";
+    const std::wstring target = L"D:\\Prog (x86)\\%OS%!x!^&\\TonfelSpectrum.exe";
+    const std::vector<std::wstring> parent = {
+        L"=C:=C:\\Work", L"APPDATA=C:\\Users\\u\\AppData\\Roaming", L"comspec=C:\\evil\\cmd.exe",
+        L"Path=C:\\Data;C:\\Windows", L"tonfel_update_target=C:\\old.exe", L"TONFEL_UPDATE_MARKER=x=y", L"",
+    };
+    bool terminated = false;
+    const std::vector<std::wstring> entries =
+        BlockEntries(ApplyScriptEnvironment(parent, 4242, package, target, L"C:\\Windows\\system32"), terminated);
+    EXPECT_TRUE(terminated);
+    const std::vector<std::wstring> expected = {
+        L"=C:=C:\\Work",
+        L"APPDATA=C:\\Users\\u\\AppData\\Roaming",
+        L"ComSpec=C:\\Windows\\system32\\cmd.exe",
+        L"Path=C:\\Data;C:\\Windows",
+        L"TONFEL_UPDATE_MARKER=x=y",
+        L"TONFEL_UPDATE_PACKAGE=" + package,
+        L"TONFEL_UPDATE_PID=4242",
+        L"TONFEL_UPDATE_SYSTEM=C:\\Windows\\system32",
+        L"TONFEL_UPDATE_TARGET=" + target,
+    };
+    EXPECT_EQ(entries, expected);
+    // Without a parent environment only the script's own variables.
+    EXPECT_EQ(BlockEntries(ApplyScriptEnvironment({}, 1, L"p", L"t", L"S"), terminated).size(), 5u);
+    EXPECT_TRUE(terminated);
 }
 
 // Random JSON-like text through every reader: no out-of-range access (the

@@ -1,5 +1,8 @@
-// Hit zones and button alpha of the update window, in card coordinates.
+// Hit zones and button alpha of the update window, in card coordinates, and
+// cutting a text to its box.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "cloud/update_layout.h"
 
@@ -34,4 +37,37 @@ TEST(UpdateLayout, ButtonAlpha) {
     EXPECT_EQ(UpdateButtonAlpha(true, true), 95);
 }
 
+TEST(UpdateLayout, EllipsizedPrefix) {
+    const struct { std::wstring text; size_t length; std::wstring out; } cases[] = {
+        {L"abcdef", 3, L"abc\u2026"},
+        {L"abcdef", 0, L"\u2026"},
+        {L"abcdef", 99, L"abcdef\u2026"},
+        {L"ab \r\n\tcd", 6, L"ab\u2026"},
+        {L"a\xD83D\xDE00" L"b", 2, L"a\u2026"},  // never half of a pair
+        {L"a\xD83D\xDE00" L"b", 3, L"a\xD83D\xDE00\u2026"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EllipsizedPrefix(c.text, c.length), c.out) << c.length;
+}
+
+TEST(UpdateLayout, FitWithEllipsisFindsTheLongestFittingPrefix) {
+    const std::wstring text = L"0123456789abcdefghij";
+    // A box that holds up to n characters.
+    for (size_t n = 0; n <= text.size() + 2; ++n) {
+        int asked = 0;
+        const std::wstring fitted = FitWithEllipsis(text, [&](const std::wstring& candidate) {
+            ++asked;
+            return candidate.size() <= n;
+        });
+        if (n >= text.size()) {
+            EXPECT_EQ(fitted, text) << n;
+        } else if (n == 0) {
+            EXPECT_EQ(fitted, L"\u2026");
+        } else {
+            EXPECT_EQ(fitted, text.substr(0, n - 1) + L"\u2026") << n;
+        }
+        EXPECT_LE(asked, 7) << n;  // a halving search, not one try per length
+    }
+}
+
 }  // namespace
+

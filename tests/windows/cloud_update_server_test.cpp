@@ -45,9 +45,11 @@ std::string Control(const wchar_t* verb, const std::wstring& path, const std::st
 }
 
 bool Configure(const std::wstring& query) { return Control(L"GET", L"/_control/download?" + query) == "ok"; }
-// name is sent as a query value (percent-encoded by the caller).
-bool StoreFile(const std::wstring& name, const std::string& data, bool sign) {
-    return Control(L"POST", L"/_control/file?name=" + name + (sign ? L"&sign=1" : L""), data) == "ok";
+// name is sent as a query value (percent-encoded by the caller); signer 1 or
+// 2 picks one of the server's two test certificates.
+bool StoreFile(const std::wstring& name, const std::string& data, bool sign, int signer = 1) {
+    return Control(L"POST", L"/_control/file?name=" + name + (sign ? L"&sign=" + std::to_wstring(signer) : L""),
+                   data) == "ok";
 }
 std::string Log() { return Control(L"GET", L"/_control/downloads"); }
 
@@ -163,6 +165,83 @@ TEST_F(UpdateServerTest, SignedPackageIsAppliedAndTheProgramHandsOver) {
     EXPECT_EQ(ReadFileBytes(target).size(), Progress.back().total);
     LONG verdict = -1;
     EXPECT_TRUE(VerifyFileSignature(target, &verdict)) << std::hex << verdict;
+}
+
+// Folder names that cmd.exe would take apart on a command line. Wine's
+// cmd.exe expands variables again inside an expanded value, which Windows
+// does not: under Wine the names hold no "%".
+TEST_F(UpdateServerTest, UpdateThroughFoldersThatCmdWouldInterpret) {
+    ASSERT_TRUE(StoreFile(L"new.exe", ProgramBytes(), true));
+    const bool percent = !testing_support::RunningUnderWine();
+    const std::wstring data = folder_ + (percent ? L"\\数据 %PATH% ^!&(x86)" : L"\\数据 ^!&(x86)");
+    const std::wstring program = folder_ + (percent ? L"\\Prog %OS%!x! ^& (x86)" : L"\\Prog !x! ^& (x86)");
+    ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(program.c_str(), nullptr));
+    const std::wstring target = program + L"\\TonfelSpectrum.exe";
+    WriteFileBytes(target, "old program");
+    const std::wstring marker = folder_ + L"\\started.txt";
+    SetEnvironmentVariableW(L"TONFEL_UPDATE_MARKER", marker.c_str());
+
+    int exits = 0;
+    UpdateRun run;
+    run.window = window_;
+    run.packageAddress = base_ + L"/files/new.exe";
+    run.onExit = [&exits] { ++exits; };
+    run.folder = data;
+    run.executable = target;
+    UpdateThread(run);
+    PumpPosted();
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(Failures.empty());
+    EXPECT_TRUE(WaitFor([&] { return !testing_support::FileExists(data + L"\\apply-update.bat"); }, 60000));
+    EXPECT_TRUE(WaitFor([&] { return testing_support::FileExists(marker); }, 30000));
+    EXPECT_FALSE(testing_support::FileExists(data + L"\\update-package.exe"));
+    ASSERT_FALSE(Progress.empty());
+    EXPECT_EQ(ReadFileBytes(target).size(), Progress.back().total);
+}
+
+// A running copy signed by one certificate takes no package signed by
+// another key (under the same name), only one of its own signer.
+TEST_F(UpdateServerTest, SignedProgramTakesUpdatesOnlyFromItsOwnSigner) {
+    ASSERT_TRUE(StoreFile(L"running.exe", ProgramBytes(), true));
+    const std::string running = testing_support::ControlRequest(L"TonfelSpectrumUpdater/3.2", L"GET",
+                                                                L"/files/running.exe", std::string(), 60000);
+    ASSERT_GT(running.size(), ProgramBytes().size());
+    const std::wstring target = folder_ + L"\\TonfelSpectrum.exe";
+    WriteFileBytes(target, running);
+    const std::wstring marker = folder_ + L"\\started.txt";
+    SetEnvironmentVariableW(L"TONFEL_UPDATE_MARKER", marker.c_str());
+    ASSERT_TRUE(StoreFile(L"other.exe", ProgramBytes(), true, 2));
+    ASSERT_TRUE(StoreFile(L"own.exe", ProgramBytes(), true));
+
+    int exits = 0;
+    UpdateRun run;
+    run.window = window_;
+    run.onExit = [&exits] { ++exits; };
+    run.folder = folder_;
+    run.executable = target;
+    // The other signer's package verifies, and is refused.
+    LONG verdict = -1;
+    ASSERT_TRUE(Download(base_ + L"/files/other.exe"));
+    EXPECT_TRUE(VerifyFileSignature(package_, &verdict)) << std::hex << verdict;
+    run.packageAddress = base_ + L"/files/other.exe";
+    UpdateThread(run);
+    PumpPosted();
+    EXPECT_EQ(exits, 0);
+    ASSERT_EQ(Failures.size(), 1u);
+    EXPECT_EQ(Failures[0], L"下载失败，请点击立即更新重试");
+    EXPECT_FALSE(testing_support::FileExists(package_));
+    EXPECT_FALSE(testing_support::FileExists(script_));
+    EXPECT_TRUE(ReadFileBytes(target) == running);
+
+    // A package of its own signer is applied.
+    run.packageAddress = base_ + L"/files/own.exe";
+    UpdateThread(run);
+    PumpPosted();
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(Failures.size(), 1u);
+    EXPECT_TRUE(WaitFor([&] { return !testing_support::FileExists(script_); }, 60000));
+    EXPECT_TRUE(WaitFor([&] { return testing_support::FileExists(marker); }, 30000));
 }
 
 TEST_F(UpdateServerTest, UnsignedPackageIsDeletedAndNothingRuns) {

@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "cloud/update_window.h"
+#include "cloud/update_worker.h"
 #include "core/app_identity.h"
 #include "core/window_messages.h"
 
@@ -21,6 +22,17 @@ namespace {
 
 int ExitCalls = 0;
 void CountExit() { ++ExitCalls; }
+
+// Runs the window started, through its worker starter.
+int RunStarts = 0;
+bool CountingStarter(UpdateRun* run) {
+    ++RunStarts;
+    return StartUpdateThread(run);
+}
+bool RefusingStarter(UpdateRun*) {
+    ++RunStarts;
+    return false;
+}
 
 void Pump(DWORD ms) {
     const ULONGLONG end = GetTickCount64() + ms;
@@ -42,12 +54,15 @@ protected:
         AccentColor = 0x00F6823B;        // (59, 130, 246)
         SecondAccentColor = 0x00EE5C8B;  // (139, 92, 238)
         ExitCalls = 0;
+        RunStarts = 0;
+        StartUpdateWorker = CountingStarter;
         info_.latestVersion = L"3.3";
         info_.updateNotes = L"修复了已知问题";
     }
     void TearDown() override {
         if (window_) DestroyWindow(window_);
         Pump(20);
+        StartUpdateWorker = StartUpdateThread;
     }
     HWND Open() {
         window_ = ShowSoftwareUpdateWindow(GetModuleHandleW(nullptr), info_, L"3.2", CountExit);
@@ -59,6 +74,17 @@ protected:
     // B, G, R, A of a window pixel in the back buffer.
     const unsigned char* Pixel(int x, int y) {
         return static_cast<const unsigned char*>(self().bits) + (static_cast<size_t>(y) * 470 + x) * 4;
+    }
+    // Pixels of the card rectangle [left, right) x [top, bottom) that are not
+    // the card's white: text drawn there.
+    int InkIn(int left, int top, int right, int bottom) {
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const unsigned char* p = Pixel(10 + x, 10 + y);
+                if (p[0] + p[1] + p[2] < 720) ++ink;
+            }
+        return ink;
     }
     CloudInitInfo info_;
     HWND window_ = nullptr;
@@ -196,9 +222,27 @@ TEST_F(UpdateWindowTest, TimerStartsTheRunAfterTwoSeconds) {
     }
     EXPECT_EQ(self().statusText, L"下载失败，请点击立即更新重试");
     EXPECT_FALSE(self().busy);
-    // The timer is not restarted after a failure.
+    EXPECT_EQ(RunStarts, 1);
+    // The timer is not restarted after a failure: no second run starts.
     Pump(2300);
+    EXPECT_EQ(RunStarts, 1);
     EXPECT_FALSE(self().busy);
+    EXPECT_EQ(self().statusText, L"下载失败，请点击立即更新重试");
+}
+
+TEST_F(UpdateWindowTest, AWorkerThatCannotStartFailsTheRun) {
+    info_.updatePackageUrl = L"http://127.0.0.1:1/update.exe";
+    StartUpdateWorker = RefusingStarter;
+    ASSERT_TRUE(Open());
+    SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, CardPoint(100, 330));
+    EXPECT_EQ(RunStarts, 1);
+    EXPECT_FALSE(self().busy);
+    EXPECT_EQ(self().statusText, L"下载失败，请点击立即更新重试");
+    // The button offers the next run; the timer makes none by itself.
+    SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, CardPoint(100, 330));
+    EXPECT_EQ(RunStarts, 2);
+    Pump(2300);
+    EXPECT_EQ(RunStarts, 2);
     EXPECT_EQ(self().statusText, L"下载失败，请点击立即更新重试");
 }
 
@@ -224,6 +268,44 @@ TEST_F(UpdateWindowTest, PaintedCard) {
     const unsigned char* left = Pixel(10 + 23, 10 + 317);
     const unsigned char* right = Pixel(10 + 426, 10 + 317);
     EXPECT_LT(left[2], right[2]);
+}
+
+// Texts from the server longer than their boxes: each is drawn up to the end
+// of its box, and nothing of it beyond. (Wine breaks no word inside, so there
+// the unbroken notes take one line.)
+TEST_F(UpdateWindowTest, LongTextsStayInsideTheirBoxes) {
+    std::wstring numbers;
+    while (numbers.size() < 10000) numbers += L"9.";
+    const struct { const char* name; std::wstring version, notes; } cases[] = {
+        {"10000-character version", numbers, L""},
+        {"60-character version", L"3.3.0-beta.20240607+build.1234567890.abcdefghijklmnopqrs", L""},
+        {"long notes", L"3.3", std::wstring(3000, L'修')},
+        {"long notes without breaks", L"3.3", numbers},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        info_.latestVersion = c.version;
+        info_.updateNotes = c.notes;
+        ASSERT_TRUE(Open());
+        ASSERT_NE(self().bits, nullptr);
+        // The cloud version's box (254, 108)-(400, 133): ink up to its right
+        // end, none between it and the card's edge.
+        EXPECT_GT(InkIn(254, 108, 400, 133), 30);
+        if (c.version.size() > 10) {
+            EXPECT_GT(InkIn(380, 108, 400, 133), 0);
+        }
+        EXPECT_EQ(InkIn(401, 108, 426, 133), 0);
+        // The notes box (22, 194)-(428, 281) with its text at (36, 207)-(414, 267).
+        EXPECT_GT(InkIn(36, 207, 414, 267), 30);
+        if (!c.notes.empty()) {
+            EXPECT_GT(InkIn(390, 207, 414, 267), 0);
+        }
+        EXPECT_EQ(InkIn(24, 268, 426, 280), 0);
+        EXPECT_EQ(InkIn(415, 196, 426, 268), 0);
+        DestroyWindow(window_);
+        window_ = nullptr;
+        Pump(20);
+    }
 }
 
 }  // namespace
