@@ -6,7 +6,6 @@
 #include "cloud/tools/tools_window.h"
 
 #include <windowsx.h>
-#include <process.h>
 
 #include <memory>
 #include <new>
@@ -16,21 +15,16 @@
 #include "cloud/tools/tool_names.h"
 #include "cloud/tools/tools_launch.h"
 #include "cloud/tools/tools_layout.h"
+#include "core/detached_thread.h"
 #include "core/window_messages.h"
 #include "ui/draw_geometry.h"
 #include "ui/draw_helpers.h"
 
 HWND ToolsWindowHandle = nullptr;
-bool (*ToolsWorkerStarter)(std::function<void()> job) noexcept = StartDetachedWorker;
+bool (*ToolsWorkerStarter)(std::function<void()> job) noexcept = StartDetachedJob;
 const wchar_t kToolDownloadStartFailedText[] = L"下载任务启动失败";
 
 namespace {
-
-unsigned __stdcall WorkerEntry(void* parameter) {
-    const std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(parameter));
-    (*job)();
-    return 0;
-}
 
 bool ClassRegistered = false;
 PeripheralToolsWindow* UnboundObject = nullptr;  // made for a window not yet bound to it
@@ -210,19 +204,6 @@ void RegisterToolsClass(HINSTANCE instance) {
 }
 
 }  // namespace
-
-bool StartDetachedWorker(std::function<void()> job) noexcept {
-    auto* heap = new (std::nothrow) std::function<void()>(std::move(job));
-    if (!heap) return false;
-    // _beginthreadex rather than std::thread: a failed start is an answer, not an exception.
-    const uintptr_t thread = _beginthreadex(nullptr, 0, WorkerEntry, heap, 0, nullptr);
-    if (thread == 0) {
-        delete heap;
-        return false;
-    }
-    CloseHandle(reinterpret_cast<HANDLE>(thread));
-    return true;
-}
 
 std::wstring ToolFilePath(const std::wstring& softwareName) {
     if (!IsPlainExeFileName(softwareName)) return {};

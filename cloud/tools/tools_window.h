@@ -94,10 +94,8 @@ void OpenToolsFromMenu();
 
 LRESULT CALLBACK PeripheralToolsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Runs job on a new detached thread. Never throws: false when no thread can
-// be made, and the job is then dropped unrun.
-bool StartDetachedWorker(std::function<void()> job) noexcept;
-// How the window starts its two workers; tests put in one that fails.
+// How the window starts its two workers (StartDetachedJob); tests put in one
+// that fails.
 extern bool (*ToolsWorkerStarter)(std::function<void()> job) noexcept;
 
 // Status text of a download whose worker could not be started.

@@ -289,7 +289,9 @@ TEST_F(DownloadServerTest, AToolOfSeveralHundredMegabytesStreamsToItsFile) {
     std::printf("streamed %lld MB: peak C++ heap +%lld KB, peak working set +%lld KB\n", kSize >> 20,
                 heapGrowth >> 10, residentGrowth);
     EXPECT_LT(heapGrowth, 4LL << 20);
-    if (residentBefore >= 0) EXPECT_LT(residentGrowth, 64LL << 10);
+    if (residentBefore >= 0) {
+        EXPECT_LT(residentGrowth, 64LL << 10);
+    }
 
     WIN32_FILE_ATTRIBUTE_DATA data{};
     ASSERT_TRUE(GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &data));

@@ -20,6 +20,7 @@
 #include "cloud/tools/tools_launch.h"
 #include "cloud/tools/tools_layout.h"
 #include "cloud/tools/tools_window.h"
+#include "core/detached_thread.h"
 #include "core/window_messages.h"
 #include "core/app_identity.h"
 #include "support/dib_canvas.h"
@@ -178,7 +179,7 @@ protected:
     }
     void TearDown() override {
         SetEnvironmentVariableW(L"TONFEL_TOOL_PROBE", nullptr);
-        ToolsWorkerStarter = StartDetachedWorker;
+        ToolsWorkerStarter = StartDetachedJob;
         if (ToolsWindowHandle) DestroyWindow(ToolsWindowHandle);
         EXPECT_EQ(ToolsWindowHandle, nullptr);
         SetEvent(Net.listGate);
@@ -541,7 +542,7 @@ TEST_F(ToolsWindowTest, WorkersThatCannotStartEndInTheFailureStates) {
     EXPECT_EQ(Net.listCalls, 0);
     DestroyWindow(ToolsWindowHandle);
 
-    ToolsWorkerStarter = StartDetachedWorker;
+    ToolsWorkerStarter = StartDetachedJob;
     OpenLoaded();
     ToolsWorkerStarter = FailToStart;
     Send(WM_LBUTTONUP, OnIcon(0));
@@ -550,7 +551,7 @@ TEST_F(ToolsWindowTest, WorkersThatCannotStartEndInTheFailureStates) {
     EXPECT_EQ(Object()->statusText, kToolDownloadStartFailedText);
     EXPECT_EQ(Net.downloadCalls, 0);
     // the next click tries again
-    ToolsWorkerStarter = StartDetachedWorker;
+    ToolsWorkerStarter = StartDetachedJob;
     SetEvent(Net.downloadGate);
     Send(WM_LBUTTONUP, OnIcon(0));
     EXPECT_TRUE(WaitFor([] { return Net.downloadCalls == 1; }, 10000));
