@@ -35,6 +35,11 @@ struct TargetSize {
 };
 extern ComPtr<ID2D1DCRenderTarget> SpectrumRenderTarget;
 extern TargetSize SpectrumTargetSize;  // size the target was last made for
+// The two solid brushes of SpectrumRenderTarget (the working brush and the
+// default brush of the frames): made by its first frame, recoloured by every
+// frame after, dropped with the target.
+extern ComPtr<ID2D1SolidColorBrush> SpectrumFrameBrush;
+extern ComPtr<ID2D1SolidColorBrush> SpectrumDefaultBrush;
 
 // Renders one frame of the main window and pushes it to the screen; nothing
 // while the window is missing or hidden.
