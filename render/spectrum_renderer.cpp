@@ -30,13 +30,6 @@ namespace {
 // The frame clock starts with the process, not with the system.
 const std::uint64_t ProgramStartTick = GetTickCount64();
 
-// Brushes belong to the target that made them: a new target makes its own.
-void DropRenderTarget() {
-    SpectrumFrameBrush.Reset();
-    SpectrumDefaultBrush.Reset();
-    SpectrumRenderTarget.Reset();
-}
-
 void DrawLine(SpectrumFrame& f, const OverlayLine& line, float width) {
     f.renderTarget->DrawLine(ToD2D(line.from), ToD2D(line.to), f.frameBrush.get(), width);
 }
@@ -62,6 +55,12 @@ void DrawOverlays(SpectrumFrame& f) {
 }
 
 }  // namespace
+
+void DropRenderTarget() {
+    SpectrumFrameBrush.Reset();
+    SpectrumDefaultBrush.Reset();
+    SpectrumRenderTarget.Reset();
+}
 
 bool SetBrushColor(SpectrumFrame& frame, const D2D1_COLOR_F& color) {
     if (frame.frameBrush) {

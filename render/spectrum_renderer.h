@@ -56,6 +56,9 @@ void RenderSpectrumWith(HDC memoryDc, int width, int height, float time, StyleRo
 float CurrentFrameTime();
 
 bool BindRenderTarget(HDC dc, int width, int height);
+// Releases SpectrumRenderTarget and its two brushes (a brush belongs to the
+// target that made it); the next frame makes new ones.
+void DropRenderTarget();
 // After D2DERR_RECREATE_TARGET from EndDraw the target is dropped, so the
 // next frame makes a new one.
 void NoteEndDrawResult(HRESULT result);
