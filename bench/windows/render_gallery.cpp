@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/windows/fixed_spectrum.h"
+#include "bench/common/fixed_spectrum.h"
 #include "bench/windows/png_file.h"
 #include "core/app_settings.h"
 #include "core/app_strings.h"
