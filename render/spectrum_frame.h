@@ -13,15 +13,16 @@
 
 struct SpectrumFrame : SpectrumFrameData {
     ID2D1DCRenderTarget* renderTarget = nullptr;  // between BeginDraw and EndDraw
-    // The working brush; SetBrushColor replaces it by a new brush per colour.
+    // The working brush, one per render target: SetBrushColor recolours it
+    // (null until the target's first colour).
     ComPtr<ID2D1SolidColorBrush> frameBrush;
-    // GradientColorAt(0.5, 135/255), made every frame.
+    // GradientColorAt(0.5, 135/255), recoloured every frame; also one per target.
     ComPtr<ID2D1SolidColorBrush> defaultBrush;
 };
 
-// Replaces frame.frameBrush by a new solid brush of that colour and returns
-// true; when the brush cannot be made the previous one stays (null only
-// before the first) and it returns false, so nothing is drawn in that colour.
+// Gives frame.frameBrush that colour and returns true. The brush is made on
+// the first call for a render target and recoloured after; when it cannot be
+// made it returns false, so nothing is drawn in that colour.
 bool SetBrushColor(SpectrumFrame& frame, const ColorF& color);
 bool SetBrushColor(SpectrumFrame& frame, const D2D1_COLOR_F& color);
 

@@ -22,6 +22,8 @@ std::uint64_t StyleBannerDeadline = 0;
 BackBuffer SpectrumBackBuffer;
 ComPtr<ID2D1DCRenderTarget> SpectrumRenderTarget;
 TargetSize SpectrumTargetSize;
+ComPtr<ID2D1SolidColorBrush> SpectrumFrameBrush;
+ComPtr<ID2D1SolidColorBrush> SpectrumDefaultBrush;
 
 namespace {
 
@@ -54,7 +56,17 @@ void DrawOverlays(SpectrumFrame& f) {
 
 }  // namespace
 
+void DropRenderTarget() {
+    SpectrumFrameBrush.Reset();
+    SpectrumDefaultBrush.Reset();
+    SpectrumRenderTarget.Reset();
+}
+
 bool SetBrushColor(SpectrumFrame& frame, const D2D1_COLOR_F& color) {
+    if (frame.frameBrush) {
+        frame.frameBrush->SetColor(&color);
+        return true;
+    }
     ComPtr<ID2D1SolidColorBrush> brush;
     if (FAILED(frame.renderTarget->CreateSolidColorBrush(color, brush.put())) || !brush) return false;
     frame.frameBrush = std::move(brush);
@@ -87,12 +99,12 @@ bool BindRenderTarget(HDC dc, int width, int height) {
     EnsureGraphicsFactories();
     if (!SharedD2DFactory) return false;
     if (!SpectrumRenderTarget || width != SpectrumTargetSize.width || height != SpectrumTargetSize.height) {
-        SpectrumRenderTarget.Reset();
+        DropRenderTarget();
         const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
             D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
             0.0f, 0.0f, D2D1_RENDER_TARGET_USAGE_NONE, D2D1_FEATURE_LEVEL_DEFAULT);
         if (FAILED(SharedD2DFactory->CreateDCRenderTarget(&props, SpectrumRenderTarget.put()))) {
-            SpectrumRenderTarget.Reset();
+            DropRenderTarget();
             return false;
         }
         SpectrumTargetSize = TargetSize{width, height};
@@ -103,7 +115,7 @@ bool BindRenderTarget(HDC dc, int width, int height) {
 
 void NoteEndDrawResult(HRESULT result) {
     if (result == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) {
-        SpectrumRenderTarget.Reset();
+        DropRenderTarget();
         SpectrumTargetSize = TargetSize{};
     }
 }
@@ -128,6 +140,7 @@ void RenderSpectrumWith(HDC memoryDc, int width, int height, float time, StyleRo
     static_cast<SpectrumFrameData&>(frame) = MakeFrameData(width, height, time, bands, rms, settings.styleId,
                                                            settings.barBlockWidth, settings.barBlockHorizontalGap);
     frame.renderTarget = SpectrumRenderTarget.get();
+    frame.frameBrush = SpectrumFrameBrush;
     ID2D1DCRenderTarget* target = frame.renderTarget;
 
     target->BeginDraw();
@@ -140,11 +153,15 @@ void RenderSpectrumWith(HDC memoryDc, int width, int height, float time, StyleRo
             target->FillRectangle(D2D1_RECT_F{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)},
                                   frame.frameBrush.get());
     }
-    target->CreateSolidColorBrush(ToD2D(GradientColorAt(0.5f, 135.0f / 255.0f)), frame.defaultBrush.put());
+    const D2D1_COLOR_F defaultColor = ToD2D(GradientColorAt(0.5f, 135.0f / 255.0f));
+    if (SpectrumDefaultBrush) SpectrumDefaultBrush->SetColor(&defaultColor);
+    else target->CreateSolidColorBrush(defaultColor, SpectrumDefaultBrush.put());
+    frame.defaultBrush = SpectrumDefaultBrush;
 
     if (routine) routine(frame);
     DrawOverlays(frame);
 
+    SpectrumFrameBrush = frame.frameBrush;  // kept for the target's next frame
     NoteEndDrawResult(target->EndDraw());
 }
 

@@ -35,6 +35,11 @@ struct TargetSize {
 };
 extern ComPtr<ID2D1DCRenderTarget> SpectrumRenderTarget;
 extern TargetSize SpectrumTargetSize;  // size the target was last made for
+// The two solid brushes of SpectrumRenderTarget (the working brush and the
+// default brush of the frames): made by its first frame, recoloured by every
+// frame after, dropped with the target.
+extern ComPtr<ID2D1SolidColorBrush> SpectrumFrameBrush;
+extern ComPtr<ID2D1SolidColorBrush> SpectrumDefaultBrush;
 
 // Renders one frame of the main window and pushes it to the screen; nothing
 // while the window is missing or hidden.
@@ -51,6 +56,9 @@ void RenderSpectrumWith(HDC memoryDc, int width, int height, float time, StyleRo
 float CurrentFrameTime();
 
 bool BindRenderTarget(HDC dc, int width, int height);
+// Releases SpectrumRenderTarget and its two brushes (a brush belongs to the
+// target that made it); the next frame makes new ones.
+void DropRenderTarget();
 // After D2DERR_RECREATE_TARGET from EndDraw the target is dropped, so the
 // next frame makes a new one.
 void NoteEndDrawResult(HRESULT result);

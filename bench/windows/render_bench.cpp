@@ -1,11 +1,20 @@
-// Times RenderSpectrum per style at 760 x 360 beside a background-only frame
-// of the same run, checks that a hidden window renders nothing, and paints
-// many frames through the real window road while watching the GDI object count
-// and the process memory. Exit code 1 when handles or memory grow.
+// The Windows side of scripts/bench-render, under Wine. Three modes:
 //
-//   render_bench [--seconds N] [--no-table]
-//     --seconds N   length of the leak run (default 600: ten minutes)
-//     --no-table    leave out the timing table
+//   render_bench --styles
+//     the ids of the styles that have a routine, one per line
+//   render_bench --style N
+//     style N alone in this process (Wine draws every frame after the first
+//     gradient brush of a process slower, so styles must not share one):
+//     per frame, the Direct2D calls it makes (draws, solid and other brushes,
+//     gradient stop collections, geometries, counted by a forwarding factory),
+//     the heap allocations of this program's own code, and the milliseconds of
+//     RenderSpectrum at 760 x 360 beside a background-only frame of the same
+//     process, both the best of a few interleaved rounds; one JSON line.
+//   render_bench --leak [--seconds N]
+//     checks that a hidden window renders nothing, and paints many frames
+//     through the real window road (default 600 s) while watching the GDI
+//     object count and the process memory. Exit code 1 when handles or memory
+//     grow.
 //
 // Memory is sampled at the start of every round of all styles: the private
 // bytes of the process (Windows) and the live bytes of this program's own C++
@@ -30,20 +39,24 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "bench/windows/fixed_spectrum.h"
+#include "bench/common/fixed_spectrum.h"
 #include "core/app_settings.h"
 #include "core/app_strings.h"
 #include "core/catalogue.h"
 #include "render/spectrum_renderer.h"
+#include "tests/support/counting_direct2d.h"
 
-// Live bytes of the C++ heap: every allocation of the renderer and the styles
-// goes through these (the Direct2D objects live in the system's heaps).
+// Live bytes and allocations of the C++ heap: every allocation of the renderer
+// and the styles goes through these (the Direct2D objects live in the
+// system's heaps).
 std::atomic<long long> LiveHeapBytes{0};
+std::atomic<long long> HeapAllocations{0};
 
 void* operator new(std::size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
     LiveHeapBytes += static_cast<long long>(_msize(p));
+    ++HeapAllocations;
     return p;
 }
 void operator delete(void* p) noexcept {
@@ -72,24 +85,20 @@ double Now() {
     return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Frames per timing round: up to 100, fewer for a slow style so that a round
-// takes about a second (at least 5), judged from one frame.
+// Frames per timing round: about 0.2 s of them, judged from one frame, at
+// least 2 and at most 200.
 int FramesPerRound(HDC dc, StyleRoutine routine) {
     const double start = Now();
     RenderSpectrumWith(dc, kW, kH, 1.0f, routine);
     const double ms = (Now() - start) * 1000.0;
-    return std::clamp(static_cast<int>(1000.0 / std::max(ms, 0.01)), 5, 100);
+    return std::clamp(static_cast<int>(200.0 / std::max(ms, 0.01)), 2, 200);
 }
 
-// Milliseconds per frame, the best of a few rounds to keep out Wine's hiccups.
+// Milliseconds per frame over one round.
 double TimeFrames(HDC dc, StyleRoutine routine, int frames) {
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        const double start = Now();
-        for (int i = 0; i < frames; ++i) RenderSpectrumWith(dc, kW, kH, 1.0f + 0.016f * i, routine);
-        best = std::min(best, (Now() - start) * 1000.0 / frames);
-    }
-    return best;
+    const double start = Now();
+    for (int i = 0; i < frames; ++i) RenderSpectrumWith(dc, kW, kH, 1.0f + 0.016f * i, routine);
+    return (Now() - start) * 1000.0 / frames;
 }
 
 std::string Utf8(const std::wstring& text) {
@@ -148,58 +157,71 @@ HWND MakeWindow(bool visible) {
     return window;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    double leakSeconds = 600.0;
-    bool table = true;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) leakSeconds = std::max(1.0, std::atof(argv[++i]));
-        if (std::strcmp(argv[i], "--no-table") == 0) table = false;
+// One style alone: counts and times per frame, as one JSON line.
+int RunStyle(int style) {
+    const StyleRoutine routine = StyleRoutineFor(style);
+    if (!routine) {
+        std::printf("style %d has no routine\n", style);
+        return 2;
     }
-
-    LoadAppStrings(GetModuleHandleW(nullptr));
-    LoadFixedSpectrum();
-    GetSettings() = AppSettings();
-
+    GetSettings().styleId = style;
+    GetSettings().ApplyStyleDefaultPalette(style);
     const HDC screen = GetDC(nullptr);
     if (!EnsureBackBuffer(screen, kW, kH)) {
         std::printf("no back buffer\n");
         return 2;
     }
     const HDC dc = SpectrumBackBuffer.memoryDc;
-
-    // Warm up the factories, the target and Wine's first-use costs.
-    for (int i = 0; i < 30; ++i) RenderSpectrumWith(dc, kW, kH, 0.0f, nullptr);
-    const int frames = 100;
-    const double background = TimeFrames(dc, nullptr, frames);
-
-    if (table) {
-        std::printf("RenderSpectrum at %d x %d, ms per frame (best of 3 rounds of up to %d frames)\n\n", kW, kH,
-                    frames);
-        std::printf("%-6s %-28s %10s %10s %7s\n", "style", "name", "ms/frame", "x bg", "frames");
-        std::printf("%-6s %-28s %10.3f %10.2f %7d\n", "-", "background only", background, 1.0, frames);
+    Direct2DCounts counts;
+    CountingFactoryScope counting(&counts);
+    if (!counting.ok()) {
+        std::printf("no Direct2D factory\n");
+        return 2;
     }
-    int worst = -1;
-    double worstRatio = 0.0;
-    for (int style = 0; table && style < kStyleCount; ++style) {
-        const StyleRoutine routine = StyleRoutineFor(style);
-        if (!routine) continue;
-        GetSettings().styleId = style;
-        GetSettings().ApplyStyleDefaultPalette(style);
-        RenderSpectrumWith(dc, kW, kH, 0.0f, routine);
-        const int styleFrames = FramesPerRound(dc, routine);
-        const double ms = TimeFrames(dc, routine, styleFrames);
-        const double ratio = ms / background;
-        if (ratio > worstRatio) worstRatio = ratio, worst = style;
-        const std::string name = Utf8(StyleName(style));
-        std::printf("%-6d %s%*s %10.3f %10.2f %7d%s\n", style, name.c_str(),
-                    std::max(0, 28 - static_cast<int>(StyleName(style).size()) * 2), "", ms, ratio, styleFrames,
-                    ratio > 3.0 ? "  > 3x" : "");
+
+    // Warm up the target and Wine's first-use costs, then the style's first
+    // frames (its buffers, its first gradient brush).
+    for (int i = 0; i < 20; ++i) RenderSpectrumWith(dc, kW, kH, 0.0f, nullptr);
+    for (int i = 0; i < 2; ++i) RenderSpectrumWith(dc, kW, kH, 1.0f + 0.016f * i, routine);
+
+    // Rounds of background-only frames and of style frames in turn, so that
+    // both see the process in the same state; the best round of each counts.
+    // What the style frames ask of Direct2D and of the heap is counted on the way.
+    const int backgroundFrames = FramesPerRound(dc, nullptr);
+    const int styleFrames = FramesPerRound(dc, routine);
+    double background = 1e9;
+    double ms = 1e9;
+    Direct2DCounts asked;
+    long long allocations = 0;
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        background = std::min(background, TimeFrames(dc, nullptr, backgroundFrames));
+        const Direct2DCounts before = counts;
+        const long long heapBefore = HeapAllocations.load();
+        ms = std::min(ms, TimeFrames(dc, routine, styleFrames));
+        allocations += HeapAllocations.load() - heapBefore;
+        asked.draws += counts.draws - before.draws;
+        asked.solidBrushes += counts.solidBrushes - before.solidBrushes;
+        asked.otherBrushes += counts.otherBrushes - before.otherBrushes;
+        asked.stopCollections += counts.stopCollections - before.stopCollections;
+        asked.geometries += counts.geometries - before.geometries;
     }
-    if (worst >= 0) std::printf("\ncostliest: style %d at %.2f x the background-only frame\n", worst, worstRatio);
+    const double counted = static_cast<double>(kRounds * styleFrames);
+    auto perFrame = [&](long long n) { return static_cast<double>(n) / counted; };
     FreeBackBuffer();
+    ReleaseDC(nullptr, screen);
 
+    std::printf("{\"style\": %d, \"name\": \"%s\", \"draws\": %.1f, \"solid_brushes\": %.1f, "
+                "\"other_brushes\": %.1f, \"stop_collections\": %.1f, \"geometries\": %.1f, "
+                "\"allocations\": %.1f, \"background_ms\": %.4f, \"ms\": %.4f, \"frames\": %d}\n",
+                style, Utf8(StyleName(style)).c_str(), perFrame(asked.draws), perFrame(asked.solidBrushes),
+                perFrame(asked.otherBrushes), perFrame(asked.stopCollections), perFrame(asked.geometries),
+                perFrame(allocations), background, ms, styleFrames);
+    return 0;
+}
+
+int RunLeak(double leakSeconds) {
+    const HDC screen = GetDC(nullptr);
     // A hidden window renders nothing: no back buffer is made.
     const HWND hidden = MakeWindow(false);
     MainWindowHandle = hidden;
@@ -284,4 +306,33 @@ int main(int argc, char** argv) {
     std::printf(after.privateBytes ? "flat: no GDI object or memory growth\n"
                                    : "flat: no GDI object or C++ heap growth (private bytes not reported here)\n");
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int style = -1;
+    bool list = false;
+    bool leak = false;
+    double leakSeconds = 600.0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--styles") == 0) list = true;
+        if (std::strcmp(argv[i], "--style") == 0 && i + 1 < argc) style = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--leak") == 0) leak = true;
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) leakSeconds = std::max(1.0, std::atof(argv[++i]));
+    }
+
+    LoadAppStrings(GetModuleHandleW(nullptr));
+    LoadFixedSpectrum();
+    GetSettings() = AppSettings();
+
+    if (list) {
+        for (int s = 0; s < kStyleCount; ++s)
+            if (StyleRoutineFor(s)) std::printf("%d\n", s);
+        return 0;
+    }
+    if (style >= 0) return RunStyle(style);
+    if (leak) return RunLeak(leakSeconds);
+    std::printf("usage: render_bench --styles | --style N | --leak [--seconds N]\n");
+    return 2;
 }

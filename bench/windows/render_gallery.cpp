@@ -2,16 +2,19 @@
 // once per colour mode the style offers, into PNG files, plus one frame with
 // the overlays (arrows, grip, banner) shown.
 //
-//   render_gallery <output folder> [time in seconds]
+//   render_gallery <output folder> [time in seconds] [--all-modes]
+//     --all-modes   every style in each of the three colour modes, also those
+//                   the style does not offer (for comparing two builds)
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "bench/windows/fixed_spectrum.h"
+#include "bench/common/fixed_spectrum.h"
 #include "bench/windows/png_file.h"
 #include "core/app_settings.h"
 #include "core/app_strings.h"
@@ -56,12 +59,18 @@ std::wstring Widen(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::printf("usage: render_gallery <output folder> [time in seconds]\n");
+    std::vector<const char*> args;
+    bool allModes = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--all-modes") == 0) allModes = true;
+        else args.push_back(argv[i]);
+    }
+    if (args.empty()) {
+        std::printf("usage: render_gallery <output folder> [time in seconds] [--all-modes]\n");
         return 2;
     }
-    const std::wstring folder = Widen(argv[1]);
-    const float t = argc > 2 ? static_cast<float>(std::atof(argv[2])) : 2.5f;
+    const std::wstring folder = Widen(args[0]);
+    const float t = args.size() > 1 ? static_cast<float>(std::atof(args[1])) : 2.5f;
     CreateDirectoryW(folder.c_str(), nullptr);
 
     LoadAppStrings(GetModuleHandleW(nullptr));
@@ -84,7 +93,8 @@ int main(int argc, char** argv) {
         if (!StyleRoutineFor(style)) continue;
         GetSettings().styleId = style;
         GetSettings().ApplyStyleDefaultPalette(style);
-        for (int mode : ColorModesForStyle(style)) {
+        const std::vector<int> modes = allModes ? std::vector<int>{0, 1, 2} : ColorModesForStyle(style);
+        for (int mode : modes) {
             GetSettings().spectrumColorMode = mode;
             RenderSpectrum(dc, kW, kH, t);
             wchar_t name[64];
@@ -103,6 +113,6 @@ int main(int argc, char** argv) {
 
     FreeBackBuffer();
     ReleaseDC(nullptr, screen);
-    std::printf("%d images in %s\n", written, argv[1]);
+    std::printf("%d images in %s\n", written, args[0]);
     return written > 0 ? 0 : 1;
 }

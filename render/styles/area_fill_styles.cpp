@@ -25,8 +25,8 @@ ComPtr<ID2D1PathGeometry> BuildFigure(const PathFigure& figure) {
 }
 
 void FillWithGradient(SpectrumFrame& frame, ID2D1Geometry* area, const AreaFill& fill) {
-    std::vector<D2D1_GRADIENT_STOP> stops;
-    stops.reserve(fill.stops.size());
+    static std::vector<D2D1_GRADIENT_STOP> stops;  // kept for its buffer (UI thread only)
+    stops.clear();
     for (const AreaStop& s : fill.stops) stops.push_back(D2D1_GRADIENT_STOP{s.position, ToD2D(s.color)});
     ComPtr<ID2D1GradientStopCollection> collection;
     if (FAILED(frame.renderTarget->CreateGradientStopCollection(stops.data(), static_cast<UINT32>(stops.size()),
@@ -66,8 +66,9 @@ void FillWithStripes(SpectrumFrame& frame, ID2D1Geometry* area, const AreaFill& 
 
 void DrawAreaScene(SpectrumFrame& frame, const AreaScene& scene) {
     ID2D1RenderTarget* target = frame.renderTarget;
-    std::vector<ComPtr<ID2D1PathGeometry>> geometries;
-    geometries.reserve(scene.figures.size());
+    // The list keeps its buffer; the geometries go when the scene is drawn.
+    static std::vector<ComPtr<ID2D1PathGeometry>> geometries;
+    geometries.clear();
     for (const PathFigure& figure : scene.figures) geometries.push_back(BuildFigure(figure));
 
     bool brushOk = false;  // the frame brush holds the colour of the last layer that set one
@@ -99,4 +100,5 @@ void DrawAreaScene(SpectrumFrame& frame, const AreaScene& scene) {
                 break;
         }
     }
+    geometries.clear();
 }

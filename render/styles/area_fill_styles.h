@@ -1,8 +1,8 @@
 // Draws an area scene (render/styles/area_layout.h) into the frame's render
 // target: one path geometry per figure, gradient or striped fills, strokes,
 // lines and dots, each colour through SetBrushColor (a layer whose colour has
-// no brush is left out). Every geometry, stop collection and brush lives for
-// this call only. Shared by the area styles 4, 5 (area_styles.cpp) and 21, 22
+// no brush is left out). Every geometry, stop collection and gradient brush
+// lives for this call only. Shared by the area styles 4, 5 (area_styles.cpp) and 21, 22
 // (ribbon_styles.cpp).
 #pragma once
 

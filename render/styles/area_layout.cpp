@@ -30,26 +30,34 @@ float SpreadX(const SpectrumFrameData& f, unsigned i) {
 
 bool IsEndPoint(const SpectrumFrameData& f, unsigned i) { return i == 0 || i + 1 >= f.barCount; }
 
-AreaFill GradientFill(AreaStops stops, PointF start, PointF end) {
-    AreaFill fill;
-    fill.stops = std::move(stops);
-    fill.start = start;
-    fill.end = end;
-    return fill;
+// The sample points of the curves, kept for their buffer.
+std::vector<PointF>& PointScratch() {
+    thread_local std::vector<PointF> points;
+    return points;
 }
 
 }  // namespace
 
-AreaStops AreaStopList(const GradientStops& gradient, float alpha, const ColorF& f0, const ColorF& f1,
-                       bool transparentEnd) {
-    if (gradient.empty()) return AreaStops{{0.0f, f0}, {1.0f, f1}};
-    AreaStops stops;
+void AreaStopList(const GradientStops& gradient, float alpha, const ColorF& f0, const ColorF& f1, bool transparentEnd,
+                  AreaStops& stops) {
+    stops.clear();
+    if (gradient.empty()) {
+        stops.push_back(AreaStop{0.0f, f0});
+        stops.push_back(AreaStop{1.0f, f1});
+        return;
+    }
     stops.reserve(gradient.size() + 2);
     for (const GradientStop& g : gradient) stops.push_back(AreaStop{Clamp01(g.position), StopColor(g.color, alpha)});
     if (stops.front().position > 0.0f) stops.insert(stops.begin(), AreaStop{0.0f, stops.front().color});
     if (stops.back().position < 1.0f) stops.push_back(AreaStop{1.0f, stops.back().color});
     // Either the appended copy or a stop that already lay at 1: the last one.
     if (transparentEnd) stops.back().color.a = 0.0f;
+}
+
+AreaStops AreaStopList(const GradientStops& gradient, float alpha, const ColorF& f0, const ColorF& f1,
+                       bool transparentEnd) {
+    AreaStops stops;
+    AreaStopList(gradient, alpha, f0, f1, transparentEnd, stops);
     return stops;
 }
 
@@ -64,11 +72,16 @@ float AreaStripePosition(int i) {
     return 1.0f - (static_cast<float>(i) + 0.5f) / static_cast<float>(kAreaStripeCount);
 }
 
-std::vector<ColorF> AreaStripeColors(float alpha) {
-    std::vector<ColorF> colors;
+void AreaStripeColors(float alpha, std::vector<ColorF>& colors) {
+    colors.clear();
     colors.reserve(kAreaStripeCount);
     for (int i = 0; i < kAreaStripeCount; ++i)
         colors.push_back(WithAlpha(GradientColorAt(AreaStripePosition(i), 1.0f), alpha));
+}
+
+std::vector<ColorF> AreaStripeColors(float alpha) {
+    std::vector<ColorF> colors;
+    AreaStripeColors(alpha, colors);
     return colors;
 }
 
@@ -92,6 +105,44 @@ void AppendLine(std::vector<PathSegment>& out, PointF to) {
     PathSegment s;
     s.end = to;
     out.push_back(s);
+}
+
+void AreaScene::Clear() {
+    for (auto f = figures.rbegin(); f != figures.rend(); ++f) {
+        f->segments.clear();
+        spareSegments_.push_back(std::move(f->segments));
+    }
+    for (auto f = fills.rbegin(); f != fills.rend(); ++f) {
+        f->stops.clear();
+        f->stripeColors.clear();
+        spareStops_.push_back(std::move(f->stops));
+        spareStripeColors_.push_back(std::move(f->stripeColors));
+    }
+    figures.clear();
+    fills.clear();
+    layers.clear();
+}
+
+PathFigure AreaScene::NewFigure() {
+    PathFigure figure;
+    if (!spareSegments_.empty()) {
+        figure.segments = std::move(spareSegments_.back());
+        spareSegments_.pop_back();
+    }
+    return figure;
+}
+
+AreaFill AreaScene::NewFill() {
+    AreaFill fill;
+    if (!spareStops_.empty()) {
+        fill.stops = std::move(spareStops_.back());
+        spareStops_.pop_back();
+    }
+    if (!spareStripeColors_.empty()) {
+        fill.stripeColors = std::move(spareStripeColors_.back());
+        spareStripeColors_.pop_back();
+    }
+    return fill;
 }
 
 std::size_t AreaScene::AddFigure(PathFigure figure) {
@@ -150,35 +201,34 @@ float HillY(const SpectrumFrameData& frame, unsigned i) {
     return h - h * (0.08f + 0.82f * v);
 }
 
-AreaScene LayoutHillStyle(const SpectrumFrameData& frame) {
+void LayoutHillStyle(const SpectrumFrameData& frame, AreaScene& scene) {
     const float w = static_cast<float>(frame.width);
     const float h = static_cast<float>(frame.height);
     const float yB = 0.72f * h;
-    std::vector<PointF> points;
-    points.reserve(frame.barCount);
+    std::vector<PointF>& points = PointScratch();
+    points.clear();
     for (unsigned i = 0; i < frame.barCount; ++i) points.push_back(PointF{HillX(frame, i), HillY(frame, i)});
 
-    AreaScene scene;
-    PathFigure area;
+    scene.Clear();
+    PathFigure area = scene.NewFigure();
     area.start = PointF{0.0f, h};
     AppendLine(area.segments, points.front());
     AppendSmoothCurve(points, area.segments);
     AppendLine(area.segments, PointF{w, h});
     const std::size_t areaFigure = scene.AddFigure(std::move(area));
 
-    const AreaStops stops = AreaStopList(GetSettings().spectrumGradient, 1.0f, ColorAtPoint(frame, 0.0f, h, 1.0f),
-                                         ColorAtPoint(frame, w, 0.0f, 1.0f), false);
-    AreaFill fill;
+    AreaFill fill = scene.NewFill();
+    AreaStopList(GetSettings().spectrumGradient, 1.0f, ColorAtPoint(frame, 0.0f, h, 1.0f),
+                 ColorAtPoint(frame, w, 0.0f, 1.0f), false, fill.stops);
     if (AreaHorizontalMode()) {
-        fill = GradientFill(stops, PointF{0.0f, 0.0f}, PointF{w, 0.0f});
+        fill.end = PointF{w, 0.0f};
     } else {
         fill.striped = true;
-        fill.stops = stops;
-        fill.stripeColors = AreaStripeColors(1.0f);
+        AreaStripeColors(1.0f, fill.stripeColors);
     }
     scene.AddFillLayer(areaFigure, std::move(fill));
 
-    PathFigure outline;
+    PathFigure outline = scene.NewFigure();
     outline.start = points.front();
     outline.filled = false;
     outline.closed = false;
@@ -190,6 +240,11 @@ AreaScene LayoutHillStyle(const SpectrumFrameData& frame) {
     // Side edges in the outline's brush; half of each falls outside the window.
     scene.AddLineLayer(PointF{0.0f, h}, PointF{0.0f, yB}, line, 2.6f, false);
     scene.AddLineLayer(PointF{w, h}, PointF{w, yB}, line, 2.6f, false);
+}
+
+AreaScene LayoutHillStyle(const SpectrumFrameData& frame) {
+    AreaScene scene;
+    LayoutHillStyle(frame, scene);
     return scene;
 }
 
@@ -218,18 +273,18 @@ namespace {
 
 void AddCurveThrough(const SpectrumFrameData& frame, float (*curveY)(const SpectrumFrameData&, unsigned),
                      std::vector<PathSegment>& out) {
-    std::vector<PointF> points;
-    points.reserve(frame.barCount);
+    std::vector<PointF>& points = PointScratch();
+    points.clear();
     for (unsigned i = 0; i < frame.barCount; ++i) points.push_back(PointF{CurvePointX(frame, i), curveY(frame, i)});
     AppendSmoothCurve(points, out);
 }
 
 // A figure from (0, yB) along one of the two curves; closed back along the
 // baseline when filled.
-PathFigure CurveFigure(const SpectrumFrameData& frame, bool above, bool filled) {
+PathFigure CurveFigure(const SpectrumFrameData& frame, bool above, bool filled, AreaScene& scene) {
     const float w = static_cast<float>(frame.width);
     const float yB = 0.68f * static_cast<float>(frame.height);
-    PathFigure figure;
+    PathFigure figure = scene.NewFigure();
     figure.start = PointF{0.0f, yB};
     figure.filled = filled;
     figure.closed = filled;
@@ -249,33 +304,45 @@ void AddBezierCurveBelow(const SpectrumFrameData& frame, std::vector<PathSegment
     AddCurveThrough(frame, ReflectionCurveY, out);
 }
 
-AreaScene LayoutCurveStyle(const SpectrumFrameData& frame) {
+void LayoutCurveStyle(const SpectrumFrameData& frame, AreaScene& scene) {
     const float w = static_cast<float>(frame.width);
     const float h = static_cast<float>(frame.height);
     const float yB = 0.68f * h;
     const bool horizontal = AreaHorizontalMode();
     const GradientStops& gradient = GetSettings().spectrumGradient;
-    AreaScene scene;
+    scene.Clear();
+    // A linear fill of the palette from start to end.
+    auto gradientFill = [&](float alpha, const ColorF& f0, const ColorF& f1, bool transparentEnd, PointF start,
+                            PointF end) {
+        AreaFill fill = scene.NewFill();
+        AreaStopList(gradient, alpha, f0, f1, transparentEnd, fill.stops);
+        fill.start = start;
+        fill.end = end;
+        return fill;
+    };
 
-    const std::size_t upper = scene.AddFigure(CurveFigure(frame, true, true));
-    scene.AddFillLayer(upper, GradientFill(AreaStopList(gradient, 168.0f / 255.0f,
-                                                        ColorAtPoint(frame, 0.0f, yB, 150.0f / 255.0f),
-                                                        ColorAtPoint(frame, w, 0.0f, 190.0f / 255.0f), false),
+    const std::size_t upper = scene.AddFigure(CurveFigure(frame, true, true, scene));
+    scene.AddFillLayer(upper, gradientFill(168.0f / 255.0f, ColorAtPoint(frame, 0.0f, yB, 150.0f / 255.0f),
+                                           ColorAtPoint(frame, w, 0.0f, 190.0f / 255.0f), false,
                                            horizontal ? PointF{0.0f, 0.0f} : PointF{0.0f, yB},
                                            horizontal ? PointF{w, 0.0f} : PointF{0.0f, 0.0f}));
-    const std::size_t upperLine = scene.AddFigure(CurveFigure(frame, true, false));
+    const std::size_t upperLine = scene.AddFigure(CurveFigure(frame, true, false, scene));
     scene.AddStrokeLayer(upperLine, ColorAtPoint(frame, 0.5f * w, 0.2f * h, 150.0f / 255.0f), 5.0f);
     scene.AddStrokeLayer(upperLine, ColorAtPoint(frame, 0.5f * w, 0.18f * h, 245.0f / 255.0f), 1.25f);
 
-    const std::size_t reflection = scene.AddFigure(CurveFigure(frame, false, true));
-    scene.AddFillLayer(reflection, GradientFill(AreaStopList(gradient, 72.0f / 255.0f,
-                                                             ColorAtPoint(frame, 0.0f, yB, 78.0f / 255.0f),
-                                                             ColorAtPoint(frame, w, h, 0.0f), true),
-                                                PointF{0.0f, yB}, horizontal ? PointF{w, yB} : PointF{0.0f, h}));
-    const std::size_t reflectionLine = scene.AddFigure(CurveFigure(frame, false, false));
+    const std::size_t reflection = scene.AddFigure(CurveFigure(frame, false, true, scene));
+    scene.AddFillLayer(reflection, gradientFill(72.0f / 255.0f, ColorAtPoint(frame, 0.0f, yB, 78.0f / 255.0f),
+                                                ColorAtPoint(frame, w, h, 0.0f), true, PointF{0.0f, yB},
+                                                horizontal ? PointF{w, yB} : PointF{0.0f, h}));
+    const std::size_t reflectionLine = scene.AddFigure(CurveFigure(frame, false, false, scene));
     scene.AddStrokeLayer(reflectionLine, ColorAtPoint(frame, 0.5f * w, 0.95f * h, 70.0f / 255.0f), 1.2f);
 
     scene.AddLineLayer(PointF{0.0f, h}, PointF{0.0f, yB}, ColorAtPoint(frame, 0.0f, yB, 230.0f / 255.0f), 2.0f);
     scene.AddLineLayer(PointF{w, h}, PointF{w, yB}, ColorAtPoint(frame, w, yB, 230.0f / 255.0f), 2.0f);
+}
+
+AreaScene LayoutCurveStyle(const SpectrumFrameData& frame) {
+    AreaScene scene;
+    LayoutCurveStyle(frame, scene);
     return scene;
 }

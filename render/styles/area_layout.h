@@ -22,6 +22,9 @@ using AreaStops = std::vector<AreaStop>;
 // The palette as stops of alpha `alpha`, padded with copies of its end colours
 // at 0 and 1; an empty palette gives {0: f0, 1: f1}. transparentEnd makes the
 // stop at position 1 transparent (only where the palette was not empty).
+// The first form fills `out`, reusing its buffer.
+void AreaStopList(const GradientStops& gradient, float alpha, const ColorF& f0, const ColorF& f1, bool transparentEnd,
+                  AreaStops& out);
 AreaStops AreaStopList(const GradientStops& gradient, float alpha, const ColorF& f0, const ColorF& f1,
                        bool transparentEnd);
 
@@ -87,19 +90,38 @@ struct AreaLayer {
 
 // Each figure becomes one path geometry; a layer whose geometry cannot be
 // made is left out, the others are still drawn.
+//
+// A scene laid out again (the LayoutXxxStyle forms that take one) is cleared
+// first and reuses the lists of its figures and fills: built through
+// NewFigure and NewFill, the same style's next frame allocates nothing.
 struct AreaScene {
     std::vector<PathFigure> figures;
     std::vector<AreaFill> fills;
     std::vector<AreaLayer> layers;
+
+    // Empties the scene and keeps the lists of its figures and fills for the next frame.
+    void Clear();
+    // A figure or fill whose lists are kept ones, emptied (new ones while none is kept).
+    PathFigure NewFigure();
+    AreaFill NewFill();
 
     std::size_t AddFigure(PathFigure figure);
     void AddFillLayer(std::size_t figure, AreaFill fill);
     void AddStrokeLayer(std::size_t figure, const ColorF& color, float width);
     void AddLineLayer(PointF a, PointF b, const ColorF& color, float width, bool setColor = true);
     void AddEllipseLayer(PointF centre, float radius, const ColorF& color);
+
+private:
+    // Kept in the reverse order of their figures and fills, so that each goes
+    // back to the figure or fill of the same place.
+    std::vector<std::vector<PathSegment>> spareSegments_;
+    std::vector<AreaStops> spareStops_;
+    std::vector<std::vector<ColorF>> spareStripeColors_;
 };
 
-// Stripe colours GradientColorAt(AreaStripePosition(i), 1) with the given alpha.
+// Stripe colours GradientColorAt(AreaStripePosition(i), 1) with the given
+// alpha; the first form fills `out`, reusing its buffer.
+void AreaStripeColors(float alpha, std::vector<ColorF>& out);
 std::vector<ColorF> AreaStripeColors(float alpha);
 // Only the horizontal colour mode fills along a gradient line given by the
 // style; the vertical, radial and unknown modes fill otherwise.
@@ -109,6 +131,7 @@ bool AreaHorizontalMode();
 // baseline, inner points follow a 1-2-1 smoothing of the bar levels.
 float HillX(const SpectrumFrameData& frame, unsigned i);
 float HillY(const SpectrumFrameData& frame, unsigned i);
+void LayoutHillStyle(const SpectrumFrameData& frame, AreaScene& scene);
 AreaScene LayoutHillStyle(const SpectrumFrameData& frame);
 
 // Style 5: one point per bar, baseline 0.68 h, a curve above it and its faint
@@ -120,4 +143,5 @@ float ReflectionCurveY(const SpectrumFrameData& frame, unsigned i);
 // The smooth curve through the upper / reflection points, from (0, baseline).
 void AddBezierCurveAbove(const SpectrumFrameData& frame, std::vector<PathSegment>& out);
 void AddBezierCurveBelow(const SpectrumFrameData& frame, std::vector<PathSegment>& out);
+void LayoutCurveStyle(const SpectrumFrameData& frame, AreaScene& scene);
 AreaScene LayoutCurveStyle(const SpectrumFrameData& frame);

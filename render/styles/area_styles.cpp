@@ -1,12 +1,11 @@
 #include "render/styles/area_styles.h"
 
 #include "render/styles/area_fill_styles.h"
-#include "render/styles/area_layout.h"
 
 namespace {
 
-void DrawHillStyle(SpectrumFrame& frame) { DrawAreaScene(frame, LayoutHillStyle(frame)); }
-void DrawCurveStyle(SpectrumFrame& frame) { DrawAreaScene(frame, LayoutCurveStyle(frame)); }
+void DrawHillStyle(SpectrumFrame& frame) { DrawAreaScene(frame, LayoutFrameShapes(frame, 4).area); }
+void DrawCurveStyle(SpectrumFrame& frame) { DrawAreaScene(frame, LayoutFrameShapes(frame, 5).area); }
 
 }  // namespace
 

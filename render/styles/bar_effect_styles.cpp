@@ -1,7 +1,5 @@
 #include "render/styles/bar_effect_styles.h"
 
-#include "core/app_settings.h"
-
 namespace {
 
 D2D1_ELLIPSE EllipseOf(const BarShape &s) {
@@ -77,11 +75,7 @@ void DrawSolid(SpectrumFrame &frame, const BarShape &s) {
 }
 
 void DrawEffectStyle(SpectrumFrame &frame, int style) {
-  std::vector<BarShape> shapes;
-  shapes.reserve(2048);
-  LayoutBarEffectStyle(style, frame, LedBlocksFromSettings(GetSettings()),
-                       shapes);
-  DrawBarShapes(frame, shapes);
+  DrawBarShapes(frame, LayoutFrameShapes(frame, style).bars);
 }
 
 void DrawReflectionBarStyle(SpectrumFrame &frame) { DrawEffectStyle(frame, 9); }

@@ -100,20 +100,21 @@ void LayoutMirroredStacks(const SpectrumFrameData& f, const LedBlocks& b, std::v
         std::max(1.0f, std::min(static_cast<float>(n), std::floor(std::max(1.0f, half / 41.0f)))));
     const float bw = std::max(12.0f, (half - f.barGap * static_cast<float>(slots - 1)) / static_cast<float>(slots));
 
+    // Slot k of 2 slots, left half first: its left edge and the bar it shows
+    // (the left half mirrored, the lowest bars in the middle).
     struct Slot {
         float x;
         unsigned bar;
     };
-    std::vector<Slot> order;
-    order.reserve(2 * slots);
-    for (int side = 0; side < 2; ++side) {
-        const float x0 = side == 0 ? 0.0f : half + 96.0f;
-        for (unsigned k = 0; k < slots; ++k) {
-            const unsigned j = side == 0 ? slots - 1 - k : k;
-            order.push_back(Slot{x0 + static_cast<float>(k) * (bw + f.barGap), std::min(n - 1, j * n / slots)});
-        }
-    }
-    for (const Slot& s : order) {
+    auto slotAt = [&](unsigned index) {
+        const bool left = index < slots;
+        const unsigned k = left ? index : index - slots;
+        const unsigned j = left ? slots - 1 - k : k;
+        const float x0 = left ? 0.0f : half + 96.0f;
+        return Slot{x0 + static_cast<float>(k) * (bw + f.barGap), std::min(n - 1, j * n / slots)};
+    };
+    for (unsigned index = 0; index < 2 * slots; ++index) {
+        const Slot s = slotAt(index);
         const float fx = BarFraction(s.bar, n);
         const int m = LedStackCount(h, Level01(f, s.bar), pitch);
         for (int q = 0; q < m; ++q) {
@@ -121,7 +122,8 @@ void LayoutMirroredStacks(const SpectrumFrameData& f, const LedBlocks& b, std::v
             AddBlock(out, s.x, h - static_cast<float>(q + 1) * pitch, bw, b.height, ColorByMode(fx, fy, 1.0f));
         }
     }
-    for (const Slot& s : order) {
+    for (unsigned index = 0; index < 2 * slots; ++index) {
+        const Slot s = slotAt(index);
         const FloatingBlock fb = FloatingBlockFor(f, b, Level01(f, s.bar), s.bar);
         if (!fb.shown) continue;
         AddBlock(out, s.x, fb.top, bw, b.height, ColorByMode(BarFraction(s.bar, n), 0.0f, fb.alpha));

@@ -1,17 +1,12 @@
 #include "render/styles/led_styles.h"
 
-#include <vector>
-
-#include "core/app_settings.h"
 #include "render/styles/led_layout.h"
+#include "render/styles/style_table.h"
 
 namespace {
 
 void DrawLedShapes(SpectrumFrame& frame, int style) {
-    std::vector<LedShape> shapes;
-    shapes.reserve(1024);
-    LayoutLedStyle(style, frame, LedBlocksFromSettings(GetSettings()), shapes);
-    for (const LedShape& s : shapes) {
+    for (const LedShape& s : LayoutFrameShapes(frame, style).led) {
         if (!SetBrushColor(frame, s.color)) continue;
         if (s.line) {
             frame.renderTarget->DrawLine(D2D1_POINT_2F{s.box.left, s.box.top},

@@ -15,7 +15,7 @@ enum class LineStyleShapeKind : std::uint8_t {
 
 struct LineStyleShape {
     LineStyleShapeKind kind = LineStyleShapeKind::Line;
-    // Drawn with the brush of the shape before it (color repeats it): no new brush.
+    // Drawn with the brush as the shape before it left it (color repeats it): no recolouring.
     bool sameBrush = false;
     PointF p0;
     PointF p1;

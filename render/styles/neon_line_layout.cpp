@@ -12,6 +12,8 @@ float PointFraction(int k, int count) { return static_cast<float>(k) / static_ca
 
 float TwiceWidthWithin(int width, int lo, int hi) { return static_cast<float>(std::max(lo, std::min(hi, 2 * width))); }
 
+constexpr int kMostPulseStepPoints = 320;
+
 // ---- style 10 ----
 
 constexpr float kCentreGlowWidths[3] = {8.0f, 5.5f, 3.5f};
@@ -93,7 +95,7 @@ void LayoutPulseSteps(const SpectrumFrameData& f, std::vector<LineStyleShape>& o
     const float w = static_cast<float>(f.width);
     const float h = static_cast<float>(f.height);
     const int count = PulseStepPointCount(f.width);
-    std::vector<float> peak(static_cast<std::size_t>(count));
+    std::array<float, kMostPulseStepPoints> peak;
     for (int i = 0; i < count; ++i)
         peak[i] = std::pow(PeakMax(f, static_cast<unsigned>(i), static_cast<unsigned>(count)), 0.64f);
     for (int layer = 0; layer < 4; ++layer) {
@@ -261,7 +263,7 @@ NeonChannels NeonChannelPoints(const SpectrumFrameData& f) {
     return ch;
 }
 
-int PulseStepPointCount(int width) { return static_cast<int>(TwiceWidthWithin(width, 120, 320)); }
+int PulseStepPointCount(int width) { return static_cast<int>(TwiceWidthWithin(width, 120, kMostPulseStepPoints)); }
 int WaterfallPointCount(int width) { return static_cast<int>(TwiceWidthWithin(width, 150, 360)); }
 int LaserGridPointCount(int width) { return static_cast<int>(TwiceWidthWithin(width, 120, 340)); }
 int MeteorPositionCount(unsigned barCount) { return std::max(96, 2 * static_cast<int>(barCount)); }

@@ -1,17 +1,9 @@
 #include "render/styles/neon_line_styles.h"
 
-#include "render/styles/neon_line_layout.h"
-
 namespace {
 
-// Style 10 lists about 1,900 shapes, style 23 up to 2,600.
-constexpr std::size_t kShapeReserve = 2700;
-
 void DrawNeonLineStyle(SpectrumFrame& frame, int style) {
-    std::vector<LineStyleShape> shapes;
-    shapes.reserve(kShapeReserve);
-    LayoutNeonLineStyle(style, frame, shapes);
-    DrawLineStyleShapes(frame, shapes);
+    DrawLineStyleShapes(frame, LayoutFrameShapes(frame, style).lines);
 }
 
 void DrawDualNeonWaveform(SpectrumFrame& frame) { DrawNeonLineStyle(frame, 10); }

@@ -9,7 +9,7 @@
 // Puts this family's routines into the table.
 void RegisterNeonLineStyles(StyleTable& table);
 
-// Draws the shapes in order with the frame brush, one new brush per shape
-// unless it reuses the previous one; stops at the first colour whose brush
-// cannot be made (the frame itself goes on).
+// Draws the shapes in order with the frame brush, recoloured for each shape
+// unless it keeps the previous colour; stops when there is no brush for a
+// colour (the frame itself goes on).
 void DrawLineStyleShapes(SpectrumFrame& frame, const std::vector<LineStyleShape>& shapes);

@@ -1,16 +1,10 @@
 #include "render/styles/particle_styles.h"
 
-#include "render/styles/particle_layout.h"
 #include "render/styles/radial_styles.h"
 
 namespace {
 
-void DrawParticles(SpectrumFrame& frame, int style) {
-    RingShapes shapes;
-    shapes.reserve(1024);
-    LayoutParticleStyle(style, frame, shapes);
-    DrawRingShapes(frame, shapes);
-}
+void DrawParticles(SpectrumFrame& frame, int style) { DrawRingShapes(frame, LayoutFrameShapes(frame, style).rings); }
 
 void DrawRandomDotStyle(SpectrumFrame& frame) { DrawParticles(frame, 8); }
 void DrawPortalStyle(SpectrumFrame& frame) { DrawParticles(frame, 11); }

@@ -1,7 +1,6 @@
 #include "render/styles/radial_styles.h"
 
 #include "render/graphics_factories.h"
-#include "render/styles/radial_layout.h"
 
 namespace {
 
@@ -35,12 +34,7 @@ void FillQuad(SpectrumFrame& frame, const RingShape& s, ID2D1Brush* brush) {
     frame.renderTarget->FillGeometry(path.get(), brush);
 }
 
-void DrawRadial(SpectrumFrame& frame, int style) {
-    RingShapes shapes;
-    shapes.reserve(2048);
-    LayoutRadialStyle(style, frame, shapes);
-    DrawRingShapes(frame, shapes);
-}
+void DrawRadial(SpectrumFrame& frame, int style) { DrawRingShapes(frame, LayoutFrameShapes(frame, style).rings); }
 
 void DrawRayParticleStyle(SpectrumFrame& frame) { DrawRadial(frame, 6); }
 void DrawRainbowBarStyle(SpectrumFrame& frame) { DrawRadial(frame, 7); }
@@ -58,7 +52,7 @@ void DrawRingShapes(SpectrumFrame& frame, const RingShapes& shapes) {
             FillCentreDisk(frame, s);
             continue;
         }
-        // One brush per colour change; shapes of a colour without a brush are left out.
+        // The brush is recoloured at each change of colour; without a brush nothing is drawn.
         if (!haveColor || !SameColor(s.color, current)) {
             brushOk = SetBrushColor(frame, s.color);
             current = s.color;

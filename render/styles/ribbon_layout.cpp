@@ -10,6 +10,12 @@ namespace {
 
 unsigned Width(int width) { return width > 0 ? static_cast<unsigned>(width) : 0u; }
 
+// The sample points of a frame, kept for their buffer.
+std::vector<PointF>& PointScratch() {
+    thread_local std::vector<PointF> points;
+    return points;
+}
+
 }  // namespace
 
 unsigned JaggedSampleCount(int width) { return std::min(720u, std::max(240u, 3u * Width(width))); }
@@ -36,18 +42,18 @@ float JaggedToothLength(const SpectrumFrameData& frame, unsigned i, unsigned m) 
     return 2.0f + pk * (8.0f + 22.0f * s2);
 }
 
-AreaScene LayoutJaggedStyle(const SpectrumFrameData& frame) {
+void LayoutJaggedStyle(const SpectrumFrameData& frame, AreaScene& scene) {
     const float w = static_cast<float>(frame.width);
     const float h = static_cast<float>(frame.height);
     const unsigned m = JaggedSampleCount(frame.width);
     const bool horizontal = AreaHorizontalMode();
-    std::vector<PointF> points;
-    points.reserve(m);
+    std::vector<PointF>& points = PointScratch();
+    points.clear();
     for (unsigned i = 0; i < m; ++i) points.push_back(JaggedPoint(frame, i, m));
 
-    AreaScene scene;
+    scene.Clear();
     scene.layers.reserve(m + 1);
-    PathFigure area;
+    PathFigure area = scene.NewFigure();
     area.start = PointF{0.0f, h};
     area.segments.reserve(m + 1);
     for (const PointF& p : points) AppendLine(area.segments, p);
@@ -55,14 +61,14 @@ AreaScene LayoutJaggedStyle(const SpectrumFrameData& frame) {
     const std::size_t figure = scene.AddFigure(std::move(area));
 
     const float stopAlpha = 232.0f / 255.0f;
-    AreaFill fill;
-    fill.stops = AreaStopList(GetSettings().spectrumGradient, stopAlpha, ColorAtPoint(frame, 0.0f, h, 240.0f / 255.0f),
-                              ColorAtPoint(frame, w, 0.0f, 210.0f / 255.0f), false);
+    AreaFill fill = scene.NewFill();
+    AreaStopList(GetSettings().spectrumGradient, stopAlpha, ColorAtPoint(frame, 0.0f, h, 240.0f / 255.0f),
+                 ColorAtPoint(frame, w, 0.0f, 210.0f / 255.0f), false, fill.stops);
     if (horizontal) {
         fill.end = PointF{w, 0.0f};
     } else {
         fill.striped = true;
-        fill.stripeColors = AreaStripeColors(stopAlpha);
+        AreaStripeColors(stopAlpha, fill.stripeColors);
     }
     scene.AddFillLayer(figure, std::move(fill));
 
@@ -74,6 +80,11 @@ AreaScene LayoutJaggedStyle(const SpectrumFrameData& frame) {
         scene.AddLineLayer(PointF{p.x, p.y - JaggedToothLength(frame, i, m)}, p,
                            GradientColorAt(q, (138.0f + 117.0f * pk) / 255.0f), 0.85f);
     }
+}
+
+AreaScene LayoutJaggedStyle(const SpectrumFrameData& frame) {
+    AreaScene scene;
+    LayoutJaggedStyle(frame, scene);
     return scene;
 }
 
@@ -91,28 +102,29 @@ PointF RibbonPoint(const SpectrumFrameData& frame, unsigned i, unsigned m, float
     return PointF{SampleX(frame, i, m), base - amp * (0.18f + 0.82f * std::pow(pk, 0.64f)) * s};
 }
 
-AreaScene LayoutRibbonStyle(const SpectrumFrameData& frame) {
+void LayoutRibbonStyle(const SpectrumFrameData& frame, AreaScene& scene) {
     const float w = static_cast<float>(frame.width);
     const unsigned m = RibbonSampleCount(frame.width);
     const bool horizontal = AreaHorizontalMode();
-    AreaScene scene;
+    scene.Clear();
     scene.layers.reserve(3 * (m + m / kRibbonKnotSpacing * 2 + 1));
-    std::vector<PointF> points(m);
+    std::vector<PointF>& points = PointScratch();
+    points.resize(m);
     for (int k = 0; k < 3; ++k) {
         const float fk = static_cast<float>(k);
         const RibbonParams r = RibbonParamsFor(frame, k);
         for (unsigned i = 0; i < m; ++i) points[i] = RibbonPoint(frame, i, m, r.base, r.amp, r.phase);
 
-        PathFigure area;
+        PathFigure area = scene.NewFigure();
         area.start = PointF{0.0f, r.base};
         area.segments.reserve(m + 1);
         for (const PointF& p : points) AppendLine(area.segments, p);
         AppendLine(area.segments, PointF{w, r.base});
         const std::size_t figure = scene.AddFigure(std::move(area));
 
-        AreaFill fill;
-        fill.stops = AreaStopList(GetSettings().spectrumGradient, 0.16f + 0.07f * fk,
-                                  ColorAtPoint(frame, 0.0f, r.base, 0.22f), ColorAtPoint(frame, w, 0.0f, 0.78f), false);
+        AreaFill fill = scene.NewFill();
+        AreaStopList(GetSettings().spectrumGradient, 0.16f + 0.07f * fk, ColorAtPoint(frame, 0.0f, r.base, 0.22f),
+                     ColorAtPoint(frame, w, 0.0f, 0.78f), false, fill.stops);
         // Position 0 on the ribbon's baseline, 1 at the top edge.
         fill.start = horizontal ? PointF{0.0f, 0.0f} : PointF{0.0f, r.base};
         fill.end = horizontal ? PointF{w, 0.0f} : PointF{0.0f, 0.0f};
@@ -132,5 +144,10 @@ AreaScene LayoutRibbonStyle(const SpectrumFrameData& frame) {
             }
         }
     }
+}
+
+AreaScene LayoutRibbonStyle(const SpectrumFrameData& frame) {
+    AreaScene scene;
+    LayoutRibbonStyle(frame, scene);
     return scene;
 }

@@ -16,6 +16,8 @@ float SampleX(const SpectrumFrameData& frame, unsigned i, unsigned m);
 PointF JaggedPoint(const SpectrumFrameData& frame, unsigned i, unsigned m);
 // Length of the vertical tooth that rises from JaggedPoint(i).
 float JaggedToothLength(const SpectrumFrameData& frame, unsigned i, unsigned m);
+// The scene forms reuse the scene's lists (AreaScene::Clear).
+void LayoutJaggedStyle(const SpectrumFrameData& frame, AreaScene& scene);
 AreaScene LayoutJaggedStyle(const SpectrumFrameData& frame);
 
 // Style 22: ribbon k (0, 1, 2) has its baseline, amplitude and wave phase.
@@ -28,4 +30,5 @@ RibbonParams RibbonParamsFor(const SpectrumFrameData& frame, int k);
 PointF RibbonPoint(const SpectrumFrameData& frame, unsigned i, unsigned m, float base, float amp, float phase);
 // Every 18th edge sample (18, 36, ...) carries a knot.
 constexpr unsigned kRibbonKnotSpacing = 18;
+void LayoutRibbonStyle(const SpectrumFrameData& frame, AreaScene& scene);
 AreaScene LayoutRibbonStyle(const SpectrumFrameData& frame);

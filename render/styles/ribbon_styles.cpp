@@ -1,12 +1,11 @@
 #include "render/styles/ribbon_styles.h"
 
 #include "render/styles/area_fill_styles.h"
-#include "render/styles/ribbon_layout.h"
 
 namespace {
 
-void DrawJaggedStyle(SpectrumFrame& frame) { DrawAreaScene(frame, LayoutJaggedStyle(frame)); }
-void DrawRibbonStyle(SpectrumFrame& frame) { DrawAreaScene(frame, LayoutRibbonStyle(frame)); }
+void DrawJaggedStyle(SpectrumFrame& frame) { DrawAreaScene(frame, LayoutFrameShapes(frame, 21).area); }
+void DrawRibbonStyle(SpectrumFrame& frame) { DrawAreaScene(frame, LayoutFrameShapes(frame, 22).area); }
 
 }  // namespace
 

@@ -1,21 +1,12 @@
 #include "render/styles/stage_bar_styles.h"
 
-#include <vector>
-
-#include "core/app_settings.h"
 #include "render/styles/bar_effect_styles.h"
-#include "render/styles/stage_bar_layout.h"
 
 namespace {
 
 // The stage glow is the list's radial shape: when its brush cannot be made it
 // is left out and the rest is drawn (DrawBarShapes).
-void DrawStageBarStyle(SpectrumFrame& frame, int style) {
-    std::vector<BarShape> shapes;
-    shapes.reserve(1024);
-    LayoutStageBarStyle(style, frame, LedBlocksFromSettings(GetSettings()), shapes);
-    DrawBarShapes(frame, shapes);
-}
+void DrawStageBarStyle(SpectrumFrame& frame, int style) { DrawBarShapes(frame, LayoutFrameShapes(frame, style).bars); }
 
 template <int Style>
 void DrawStyle(SpectrumFrame& frame) {

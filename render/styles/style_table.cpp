@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "core/app_settings.h"
 #include "core/catalogue.h"
 #include "render/styles/area_styles.h"
 #include "render/styles/bar_effect_styles.h"
@@ -43,4 +44,10 @@ const StyleTable kStyleTable = BuildStyleTable();
 StyleRoutine StyleRoutineFor(int styleIndex) {
     if (styleIndex < 0 || styleIndex >= kStyleCount) return nullptr;
     return kStyleTable[static_cast<std::size_t>(styleIndex)];
+}
+
+const StyleShapes& LayoutFrameShapes(const SpectrumFrame& frame, int style) {
+    static StyleShapes shapes;
+    LayoutStyleShapes(style, frame, LedBlocksFromSettings(GetSettings()), shapes);
+    return shapes;
 }

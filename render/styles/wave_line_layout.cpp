@@ -16,12 +16,11 @@ void AddRect(std::vector<LineStyleShape>& out, PointF topLeft, PointF bottomRigh
     out.push_back(s);
 }
 
-std::vector<PointF> WavePoints(const SpectrumFrameData& f, bool glowing) {
+void WavePoints(const SpectrumFrameData& f, bool glowing, std::vector<PointF>& points) {
     const unsigned n = std::max(1u, f.barCount);
     const float w = static_cast<float>(f.width);
     const float h = static_cast<float>(f.height);
-    std::vector<PointF> points;
-    points.reserve(n);
+    points.clear();
     for (unsigned i = 0; i < n; ++i) {
         const float x = static_cast<float>(i) / static_cast<float>(std::max(1u, n - 1)) * w;
         const float lv = Level01(f, i);
@@ -30,6 +29,12 @@ std::vector<PointF> WavePoints(const SpectrumFrameData& f, bool glowing) {
                                 : f.centerY - (lv - 0.5f) * 0.78f * h;
         points.push_back(PointF{x, y});
     }
+}
+
+// The points of a frame's wave, kept for their buffer.
+const std::vector<PointF>& WavePointsOf(const SpectrumFrameData& f, bool glowing) {
+    thread_local std::vector<PointF> points;
+    WavePoints(f, glowing, points);
     return points;
 }
 
@@ -65,7 +70,7 @@ void LayoutPlainWave(int style, const SpectrumFrameData& f, std::vector<LineStyl
         AddRect(out, PointF{0.0f, 0.18f * h}, PointF{w, h - 0.08f * h}, ColorAtPoint(f, 0.5f * w, y0, 0.1f));
         for (int k = 0; k < 3; ++k) AddGuide(f, h * (0.28f + 0.18f * static_cast<float>(k)), 0.16f, out);
     }
-    const std::vector<PointF> p = WavePoints(f, false);
+    const std::vector<PointF>& p = WavePointsOf(f, false);
     if (style == 40 || style == 42) AddRect(out, PointF{0.0f, y0}, PointF{w, h}, ColorAtPoint(f, 0.5f * w, y0, 0.11f));
     const PlainLook look = PlainLookOf(style);
     for (std::size_t g = 1; g < p.size(); ++g) {
@@ -87,7 +92,7 @@ void LayoutGlowingWave(int style, const SpectrumFrameData& f, std::vector<LineSt
     const float w = static_cast<float>(f.width);
     const float h = static_cast<float>(f.height);
     const float y0 = f.centerY;
-    const std::vector<PointF> p = WavePoints(f, true);
+    const std::vector<PointF>& p = WavePointsOf(f, true);
     const float bass = WaveBass(f.rms);
     AddRect(out, PointF{0.0f, 0.12f * h}, PointF{w, h - 0.07f * h},
             ColorAtPoint(f, 0.5f * w, y0, 0.08f + 0.12f * bass));
@@ -150,8 +155,8 @@ void LayoutGlowingWave(int style, const SpectrumFrameData& f, std::vector<LineSt
 
 }  // namespace
 
-std::vector<PointF> PlainWavePoints(const SpectrumFrameData& frame) { return WavePoints(frame, false); }
-std::vector<PointF> GlowingWavePoints(const SpectrumFrameData& frame) { return WavePoints(frame, true); }
+std::vector<PointF> PlainWavePoints(const SpectrumFrameData& frame) { return WavePointsOf(frame, false); }
+std::vector<PointF> GlowingWavePoints(const SpectrumFrameData& frame) { return WavePointsOf(frame, true); }
 
 float WaveBass(float rms) { return std::isnan(rms) ? 0.0f : std::clamp(4.0f * rms, 0.0f, 1.0f); }
 

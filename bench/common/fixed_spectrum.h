@@ -1,5 +1,5 @@
-// The fixed input of the bench and the gallery: a spectrum with a strong bass
-// hump, a mid peak and a falling top, and a moderate loudness.
+// The fixed input of the render benches and the gallery: a spectrum with a
+// strong bass hump, a mid peak and a falling top, and a moderate loudness.
 #pragma once
 
 #include <cmath>

@@ -1,0 +1,369 @@
+// A Direct2D factory and DC render target that forward every call to the real
+// ones and count what a frame asks of Direct2D: draw calls, brushes, gradient
+// stop collections and geometries. Installed in place of SharedD2DFactory, it
+// hands out a counting target for every DC render target the renderer makes,
+// so tests and benchmarks see the renderer's own calls without any hook in it.
+// The objects handed back (brushes, geometries) are the real ones.
+#pragma once
+
+#include <windows.h>
+
+#include <d2d1.h>
+
+#include <utility>
+
+#include "core/com_ptr.h"
+#include "render/graphics_factories.h"
+#include "render/spectrum_renderer.h"
+
+struct Direct2DCounts {
+    long long draws = 0;            // Draw* and Fill* calls, text included (Clear is not one)
+    long long solidBrushes = 0;     // CreateSolidColorBrush
+    long long otherBrushes = 0;     // linear, radial and bitmap brushes
+    long long stopCollections = 0;  // CreateGradientStopCollection
+    long long geometries = 0;       // geometries made through the factory
+    long long renderTargets = 0;    // DC render targets made through the factory
+};
+
+class CountingDCRenderTarget final : public ID2D1DCRenderTarget {
+public:
+    CountingDCRenderTarget(ComPtr<ID2D1DCRenderTarget> inner, Direct2DCounts* counts)
+        : inner_(std::move(inner)), counts_(counts) {}
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(riid, __uuidof(IUnknown)) || IsEqualIID(riid, __uuidof(ID2D1Resource)) ||
+            IsEqualIID(riid, __uuidof(ID2D1RenderTarget)) || IsEqualIID(riid, __uuidof(ID2D1DCRenderTarget))) {
+            *out = static_cast<ID2D1DCRenderTarget*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    // ID2D1Resource
+    void STDMETHODCALLTYPE GetFactory(ID2D1Factory** factory) const override { inner_->GetFactory(factory); }
+
+    // ID2D1RenderTarget: resources
+    HRESULT STDMETHODCALLTYPE CreateBitmap(D2D1_SIZE_U size, const void* data, UINT32 pitch,
+                                           const D2D1_BITMAP_PROPERTIES* props, ID2D1Bitmap** bitmap) override {
+        return inner_->CreateBitmap(size, data, pitch, props, bitmap);
+    }
+    HRESULT STDMETHODCALLTYPE CreateBitmapFromWicBitmap(IWICBitmapSource* source, const D2D1_BITMAP_PROPERTIES* props,
+                                                        ID2D1Bitmap** bitmap) override {
+        return inner_->CreateBitmapFromWicBitmap(source, props, bitmap);
+    }
+    HRESULT STDMETHODCALLTYPE CreateSharedBitmap(REFIID riid, void* data, const D2D1_BITMAP_PROPERTIES* props,
+                                                 ID2D1Bitmap** bitmap) override {
+        return inner_->CreateSharedBitmap(riid, data, props, bitmap);
+    }
+    HRESULT STDMETHODCALLTYPE CreateBitmapBrush(ID2D1Bitmap* bitmap, const D2D1_BITMAP_BRUSH_PROPERTIES* bitmapProps,
+                                                const D2D1_BRUSH_PROPERTIES* brushProps,
+                                                ID2D1BitmapBrush** brush) override {
+        ++counts_->otherBrushes;
+        return inner_->CreateBitmapBrush(bitmap, bitmapProps, brushProps, brush);
+    }
+    HRESULT STDMETHODCALLTYPE CreateSolidColorBrush(const D2D1_COLOR_F* color, const D2D1_BRUSH_PROPERTIES* props,
+                                                    ID2D1SolidColorBrush** brush) override {
+        ++counts_->solidBrushes;
+        return inner_->CreateSolidColorBrush(color, props, brush);
+    }
+    HRESULT STDMETHODCALLTYPE CreateGradientStopCollection(const D2D1_GRADIENT_STOP* stops, UINT count,
+                                                           D2D1_GAMMA gamma, D2D1_EXTEND_MODE extend,
+                                                           ID2D1GradientStopCollection** collection) override {
+        ++counts_->stopCollections;
+        return inner_->CreateGradientStopCollection(stops, count, gamma, extend, collection);
+    }
+    HRESULT STDMETHODCALLTYPE CreateLinearGradientBrush(const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES* line,
+                                                        const D2D1_BRUSH_PROPERTIES* props,
+                                                        ID2D1GradientStopCollection* stops,
+                                                        ID2D1LinearGradientBrush** brush) override {
+        ++counts_->otherBrushes;
+        return inner_->CreateLinearGradientBrush(line, props, stops, brush);
+    }
+    HRESULT STDMETHODCALLTYPE CreateRadialGradientBrush(const D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES* radial,
+                                                        const D2D1_BRUSH_PROPERTIES* props,
+                                                        ID2D1GradientStopCollection* stops,
+                                                        ID2D1RadialGradientBrush** brush) override {
+        ++counts_->otherBrushes;
+        return inner_->CreateRadialGradientBrush(radial, props, stops, brush);
+    }
+    HRESULT STDMETHODCALLTYPE CreateCompatibleRenderTarget(const D2D1_SIZE_F* size, const D2D1_SIZE_U* pixelSize,
+                                                           const D2D1_PIXEL_FORMAT* format,
+                                                           D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS options,
+                                                           ID2D1BitmapRenderTarget** target) override {
+        return inner_->CreateCompatibleRenderTarget(size, pixelSize, format, options, target);
+    }
+    HRESULT STDMETHODCALLTYPE CreateLayer(const D2D1_SIZE_F* size, ID2D1Layer** layer) override {
+        return inner_->CreateLayer(size, layer);
+    }
+    HRESULT STDMETHODCALLTYPE CreateMesh(ID2D1Mesh** mesh) override { return inner_->CreateMesh(mesh); }
+
+    // ID2D1RenderTarget: drawing
+    void STDMETHODCALLTYPE DrawLine(D2D1_POINT_2F p0, D2D1_POINT_2F p1, ID2D1Brush* brush, FLOAT width,
+                                    ID2D1StrokeStyle* style) override {
+        ++counts_->draws;
+        inner_->DrawLine(p0, p1, brush, width, style);
+    }
+    void STDMETHODCALLTYPE DrawRectangle(const D2D1_RECT_F* rect, ID2D1Brush* brush, FLOAT width,
+                                         ID2D1StrokeStyle* style) override {
+        ++counts_->draws;
+        inner_->DrawRectangle(rect, brush, width, style);
+    }
+    void STDMETHODCALLTYPE FillRectangle(const D2D1_RECT_F* rect, ID2D1Brush* brush) override {
+        ++counts_->draws;
+        inner_->FillRectangle(rect, brush);
+    }
+    void STDMETHODCALLTYPE DrawRoundedRectangle(const D2D1_ROUNDED_RECT* rect, ID2D1Brush* brush, FLOAT width,
+                                                ID2D1StrokeStyle* style) override {
+        ++counts_->draws;
+        inner_->DrawRoundedRectangle(rect, brush, width, style);
+    }
+    void STDMETHODCALLTYPE FillRoundedRectangle(const D2D1_ROUNDED_RECT* rect, ID2D1Brush* brush) override {
+        ++counts_->draws;
+        inner_->FillRoundedRectangle(rect, brush);
+    }
+    void STDMETHODCALLTYPE DrawEllipse(const D2D1_ELLIPSE* ellipse, ID2D1Brush* brush, FLOAT width,
+                                       ID2D1StrokeStyle* style) override {
+        ++counts_->draws;
+        inner_->DrawEllipse(ellipse, brush, width, style);
+    }
+    void STDMETHODCALLTYPE FillEllipse(const D2D1_ELLIPSE* ellipse, ID2D1Brush* brush) override {
+        ++counts_->draws;
+        inner_->FillEllipse(ellipse, brush);
+    }
+    void STDMETHODCALLTYPE DrawGeometry(ID2D1Geometry* geometry, ID2D1Brush* brush, FLOAT width,
+                                        ID2D1StrokeStyle* style) override {
+        ++counts_->draws;
+        inner_->DrawGeometry(geometry, brush, width, style);
+    }
+    void STDMETHODCALLTYPE FillGeometry(ID2D1Geometry* geometry, ID2D1Brush* brush, ID2D1Brush* opacity) override {
+        ++counts_->draws;
+        inner_->FillGeometry(geometry, brush, opacity);
+    }
+    void STDMETHODCALLTYPE FillMesh(ID2D1Mesh* mesh, ID2D1Brush* brush) override {
+        ++counts_->draws;
+        inner_->FillMesh(mesh, brush);
+    }
+    void STDMETHODCALLTYPE FillOpacityMask(ID2D1Bitmap* mask, ID2D1Brush* brush, D2D1_OPACITY_MASK_CONTENT content,
+                                           const D2D1_RECT_F* destination, const D2D1_RECT_F* source) override {
+        ++counts_->draws;
+        inner_->FillOpacityMask(mask, brush, content, destination, source);
+    }
+    void STDMETHODCALLTYPE DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destination, FLOAT opacity,
+                                      D2D1_BITMAP_INTERPOLATION_MODE mode, const D2D1_RECT_F* source) override {
+        ++counts_->draws;
+        inner_->DrawBitmap(bitmap, destination, opacity, mode, source);
+    }
+    void STDMETHODCALLTYPE DrawText(const WCHAR* text, UINT length, IDWriteTextFormat* format,
+                                    const D2D1_RECT_F* box, ID2D1Brush* brush, D2D1_DRAW_TEXT_OPTIONS options,
+                                    DWRITE_MEASURING_MODE measuring) override {
+        ++counts_->draws;
+        inner_->DrawText(text, length, format, box, brush, options, measuring);
+    }
+    void STDMETHODCALLTYPE DrawTextLayout(D2D1_POINT_2F origin, IDWriteTextLayout* layout, ID2D1Brush* brush,
+                                          D2D1_DRAW_TEXT_OPTIONS options) override {
+        ++counts_->draws;
+        inner_->DrawTextLayout(origin, layout, brush, options);
+    }
+    void STDMETHODCALLTYPE DrawGlyphRun(D2D1_POINT_2F origin, const DWRITE_GLYPH_RUN* run, ID2D1Brush* brush,
+                                        DWRITE_MEASURING_MODE measuring) override {
+        ++counts_->draws;
+        inner_->DrawGlyphRun(origin, run, brush, measuring);
+    }
+
+    // ID2D1RenderTarget: state
+    void STDMETHODCALLTYPE SetTransform(const D2D1_MATRIX_3X2_F* transform) override { inner_->SetTransform(transform); }
+    void STDMETHODCALLTYPE GetTransform(D2D1_MATRIX_3X2_F* transform) const override {
+        inner_->GetTransform(transform);
+    }
+    void STDMETHODCALLTYPE SetAntialiasMode(D2D1_ANTIALIAS_MODE mode) override { inner_->SetAntialiasMode(mode); }
+    D2D1_ANTIALIAS_MODE STDMETHODCALLTYPE GetAntialiasMode() const override { return inner_->GetAntialiasMode(); }
+    void STDMETHODCALLTYPE SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE mode) override {
+        inner_->SetTextAntialiasMode(mode);
+    }
+    D2D1_TEXT_ANTIALIAS_MODE STDMETHODCALLTYPE GetTextAntialiasMode() const override {
+        return inner_->GetTextAntialiasMode();
+    }
+    void STDMETHODCALLTYPE SetTextRenderingParams(IDWriteRenderingParams* params) override {
+        inner_->SetTextRenderingParams(params);
+    }
+    void STDMETHODCALLTYPE GetTextRenderingParams(IDWriteRenderingParams** params) const override {
+        inner_->GetTextRenderingParams(params);
+    }
+    void STDMETHODCALLTYPE SetTags(D2D1_TAG tag1, D2D1_TAG tag2) override { inner_->SetTags(tag1, tag2); }
+    void STDMETHODCALLTYPE GetTags(D2D1_TAG* tag1, D2D1_TAG* tag2) const override { inner_->GetTags(tag1, tag2); }
+    void STDMETHODCALLTYPE PushLayer(const D2D1_LAYER_PARAMETERS* params, ID2D1Layer* layer) override {
+        inner_->PushLayer(params, layer);
+    }
+    void STDMETHODCALLTYPE PopLayer() override { inner_->PopLayer(); }
+    HRESULT STDMETHODCALLTYPE Flush(D2D1_TAG* tag1, D2D1_TAG* tag2) override { return inner_->Flush(tag1, tag2); }
+    void STDMETHODCALLTYPE SaveDrawingState(ID2D1DrawingStateBlock* block) const override {
+        inner_->SaveDrawingState(block);
+    }
+    void STDMETHODCALLTYPE RestoreDrawingState(ID2D1DrawingStateBlock* block) override {
+        inner_->RestoreDrawingState(block);
+    }
+    void STDMETHODCALLTYPE PushAxisAlignedClip(const D2D1_RECT_F* clip, D2D1_ANTIALIAS_MODE mode) override {
+        inner_->PushAxisAlignedClip(clip, mode);
+    }
+    void STDMETHODCALLTYPE PopAxisAlignedClip() override { inner_->PopAxisAlignedClip(); }
+    void STDMETHODCALLTYPE Clear(const D2D1_COLOR_F* color) override { inner_->Clear(color); }
+    void STDMETHODCALLTYPE BeginDraw() override { inner_->BeginDraw(); }
+    HRESULT STDMETHODCALLTYPE EndDraw(D2D1_TAG* tag1, D2D1_TAG* tag2) override { return inner_->EndDraw(tag1, tag2); }
+    // mingw-w64 declares the struct-returning methods in their explicit form.
+    D2D1_PIXEL_FORMAT* STDMETHODCALLTYPE GetPixelFormat(D2D1_PIXEL_FORMAT* out) const override {
+        return inner_->GetPixelFormat(out);
+    }
+    void STDMETHODCALLTYPE SetDpi(FLOAT dpiX, FLOAT dpiY) override { inner_->SetDpi(dpiX, dpiY); }
+    void STDMETHODCALLTYPE GetDpi(FLOAT* dpiX, FLOAT* dpiY) const override { inner_->GetDpi(dpiX, dpiY); }
+    D2D1_SIZE_F* STDMETHODCALLTYPE GetSize(D2D1_SIZE_F* out) const override { return inner_->GetSize(out); }
+    D2D1_SIZE_U* STDMETHODCALLTYPE GetPixelSize(D2D1_SIZE_U* out) const override { return inner_->GetPixelSize(out); }
+    UINT32 STDMETHODCALLTYPE GetMaximumBitmapSize() const override { return inner_->GetMaximumBitmapSize(); }
+    BOOL STDMETHODCALLTYPE IsSupported(const D2D1_RENDER_TARGET_PROPERTIES* props) const override {
+        return inner_->IsSupported(props);
+    }
+
+    // ID2D1DCRenderTarget
+    HRESULT STDMETHODCALLTYPE BindDC(const HDC dc, const RECT* rect) override { return inner_->BindDC(dc, rect); }
+
+private:
+    ~CountingDCRenderTarget() = default;
+
+    ComPtr<ID2D1DCRenderTarget> inner_;
+    Direct2DCounts* counts_;
+    ULONG refs_ = 1;
+};
+
+class CountingD2DFactory final : public ID2D1Factory {
+public:
+    CountingD2DFactory(ComPtr<ID2D1Factory> inner, Direct2DCounts* counts) : inner_(std::move(inner)), counts_(counts) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(riid, __uuidof(IUnknown)) || IsEqualIID(riid, __uuidof(ID2D1Factory))) {
+            *out = static_cast<ID2D1Factory*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    HRESULT STDMETHODCALLTYPE ReloadSystemMetrics() override { return inner_->ReloadSystemMetrics(); }
+    void STDMETHODCALLTYPE GetDesktopDpi(FLOAT* dpiX, FLOAT* dpiY) override { inner_->GetDesktopDpi(dpiX, dpiY); }
+    HRESULT STDMETHODCALLTYPE CreateRectangleGeometry(const D2D1_RECT_F* rect,
+                                                      ID2D1RectangleGeometry** geometry) override {
+        ++counts_->geometries;
+        return inner_->CreateRectangleGeometry(rect, geometry);
+    }
+    HRESULT STDMETHODCALLTYPE CreateRoundedRectangleGeometry(const D2D1_ROUNDED_RECT* rect,
+                                                             ID2D1RoundedRectangleGeometry** geometry) override {
+        ++counts_->geometries;
+        return inner_->CreateRoundedRectangleGeometry(rect, geometry);
+    }
+    HRESULT STDMETHODCALLTYPE CreateEllipseGeometry(const D2D1_ELLIPSE* ellipse,
+                                                    ID2D1EllipseGeometry** geometry) override {
+        ++counts_->geometries;
+        return inner_->CreateEllipseGeometry(ellipse, geometry);
+    }
+    HRESULT STDMETHODCALLTYPE CreateGeometryGroup(D2D1_FILL_MODE mode, ID2D1Geometry** geometries, UINT count,
+                                                  ID2D1GeometryGroup** group) override {
+        ++counts_->geometries;
+        return inner_->CreateGeometryGroup(mode, geometries, count, group);
+    }
+    HRESULT STDMETHODCALLTYPE CreateTransformedGeometry(ID2D1Geometry* source, const D2D1_MATRIX_3X2_F* transform,
+                                                        ID2D1TransformedGeometry** geometry) override {
+        ++counts_->geometries;
+        return inner_->CreateTransformedGeometry(source, transform, geometry);
+    }
+    HRESULT STDMETHODCALLTYPE CreatePathGeometry(ID2D1PathGeometry** geometry) override {
+        ++counts_->geometries;
+        return inner_->CreatePathGeometry(geometry);
+    }
+    HRESULT STDMETHODCALLTYPE CreateStrokeStyle(const D2D1_STROKE_STYLE_PROPERTIES* props, const FLOAT* dashes,
+                                                UINT count, ID2D1StrokeStyle** style) override {
+        return inner_->CreateStrokeStyle(props, dashes, count, style);
+    }
+    HRESULT STDMETHODCALLTYPE CreateDrawingStateBlock(const D2D1_DRAWING_STATE_DESCRIPTION* description,
+                                                      IDWriteRenderingParams* params,
+                                                      ID2D1DrawingStateBlock** block) override {
+        return inner_->CreateDrawingStateBlock(description, params, block);
+    }
+    HRESULT STDMETHODCALLTYPE CreateWicBitmapRenderTarget(IWICBitmap* bitmap,
+                                                          const D2D1_RENDER_TARGET_PROPERTIES* props,
+                                                          ID2D1RenderTarget** target) override {
+        return inner_->CreateWicBitmapRenderTarget(bitmap, props, target);
+    }
+    HRESULT STDMETHODCALLTYPE CreateHwndRenderTarget(const D2D1_RENDER_TARGET_PROPERTIES* props,
+                                                     const D2D1_HWND_RENDER_TARGET_PROPERTIES* hwndProps,
+                                                     ID2D1HwndRenderTarget** target) override {
+        return inner_->CreateHwndRenderTarget(props, hwndProps, target);
+    }
+    HRESULT STDMETHODCALLTYPE CreateDxgiSurfaceRenderTarget(IDXGISurface* surface,
+                                                            const D2D1_RENDER_TARGET_PROPERTIES* props,
+                                                            ID2D1RenderTarget** target) override {
+        return inner_->CreateDxgiSurfaceRenderTarget(surface, props, target);
+    }
+    // The real target, wrapped in a counting one.
+    HRESULT STDMETHODCALLTYPE CreateDCRenderTarget(const D2D1_RENDER_TARGET_PROPERTIES* props,
+                                                   ID2D1DCRenderTarget** target) override {
+        if (!target) return E_POINTER;
+        *target = nullptr;
+        ComPtr<ID2D1DCRenderTarget> real;
+        const HRESULT hr = inner_->CreateDCRenderTarget(props, real.put());
+        if (FAILED(hr)) return hr;
+        ++counts_->renderTargets;
+        *target = new CountingDCRenderTarget(std::move(real), counts_);
+        return S_OK;
+    }
+
+private:
+    ~CountingD2DFactory() = default;
+
+    ComPtr<ID2D1Factory> inner_;
+    Direct2DCounts* counts_;
+    ULONG refs_ = 1;
+};
+
+// While it lives, a counting factory stands in front of the renderer's
+// Direct2D factory (made here when it is missing). The spectrum render target
+// is dropped on both ends, so that the next frame makes its target, and with
+// it its brushes, through the factory then in place. ok() is false when there
+// is no Direct2D factory.
+class CountingFactoryScope {
+public:
+    explicit CountingFactoryScope(Direct2DCounts* counts) {
+        EnsureGraphicsFactories();
+        if (!SharedD2DFactory) return;
+        real_ = SharedD2DFactory;
+        SharedD2DFactory = ComPtr<ID2D1Factory>::Adopt(new CountingD2DFactory(real_, counts));
+        SpectrumRenderTarget.Reset();
+    }
+    ~CountingFactoryScope() {
+        if (!real_) return;
+        SpectrumRenderTarget.Reset();
+        SharedD2DFactory = real_;
+    }
+    CountingFactoryScope(const CountingFactoryScope&) = delete;
+    CountingFactoryScope& operator=(const CountingFactoryScope&) = delete;
+
+    bool ok() const { return static_cast<bool>(real_); }
+
+private:
+    ComPtr<ID2D1Factory> real_;
+};
