@@ -118,7 +118,7 @@ int RunProgram(HINSTANCE instance) {
     // window's own, then what was made from the shared factories, then those.
     SettingsWindowInstance.reset();
     ReleaseMenuIconGeometries();
-    SpectrumRenderTarget.Reset();
+    DropRenderTarget();
     SpectrumTargetSize = {};
     ReleaseGraphicsFactories();
 
