@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <audioclient.h>
 #include <mmreg.h>
 
 #include <atomic>
@@ -13,11 +14,34 @@
 
 #include "audio/device_entry.h"
 #include "audio/sample_mixing.h"
+#include "core/com_ptr.h"
 
 // Set while the capture thread may run; cleared to stop it (sequentially consistent).
 extern std::atomic<bool> CaptureRunning;
 // The one capture thread; joined before another starts and at exit.
 extern std::thread CaptureThreadObject;
+
+// A started stream as the capture loop reads it.
+struct CaptureStream {
+    ComPtr<IAudioClient> client;  // stopped before it is released; may be empty
+    ComPtr<IAudioCaptureClient> capture;
+    SampleFormat format;
+    std::uint64_t periodUs = 0;  // device period, 0 when unknown
+    std::uint64_t bufferUs = 0;  // endpoint buffer, 0 when unknown
+
+    CaptureStream() = default;
+    ~CaptureStream();
+    CaptureStream(const CaptureStream&) = delete;
+    CaptureStream& operator=(const CaptureStream&) = delete;
+};
+
+// Opens the endpoint of an entry in shared mode (loopback for a playback
+// entry) and starts it; false when a set-up step fails.
+bool OpenEndpointStream(const DeviceEntry& entry, CaptureStream& stream);
+// How the capture thread opens its stream: OpenEndpointStream; tests replace
+// it to hand the thread packets of their own.
+using CaptureStreamOpener = bool (*)(const DeviceEntry& entry, CaptureStream& stream);
+extern CaptureStreamOpener OpenCaptureStream;
 
 // Active playback endpoints, then active recording endpoints; unreadable
 // ones are left out. Empty when the enumerator cannot be created.
