@@ -9,6 +9,7 @@
 #include "audio/capture.h"
 
 #include <mmdeviceapi.h>
+#include <process.h>
 #include <propidl.h>
 // PKEY_Device_FriendlyName is in no library: defined here, once.
 #include <initguid.h>
@@ -17,14 +18,17 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "app/startup.h"
 #include "audio/capture_session.h"
 #include "audio/source_selection.h"
+#include "audio/spectrum_analyser.h"
 #include "core/app_settings.h"
 
 std::atomic<bool> CaptureRunning{false};
-std::thread CaptureThreadObject;
+JoinableThread CaptureThreadObject;
 
 namespace {
 
@@ -125,9 +129,47 @@ void RunCapture(const DeviceEntry& entry) {
     RunCaptureLoop(session, packets, IdleWaitMs(stream.periodUs, stream.bufferUs));
 }
 
+std::uintptr_t BeginThread(unsigned(__stdcall* routine)(void*), void* argument) {
+    return _beginthreadex(nullptr, 0, routine, argument, 0, nullptr);
+}
+
+unsigned __stdcall CaptureThreadEntry(void* argument) {
+    const std::unique_ptr<DeviceEntry> entry(static_cast<DeviceEntry*>(argument));
+    CaptureThread(std::move(*entry));
+    return 0;
+}
+
+// Starts the capture thread on a copy of the entry; false when it cannot start.
+bool StartCaptureThread(const DeviceEntry& entry) {
+    std::unique_ptr<DeviceEntry> copy(new (std::nothrow) DeviceEntry(entry));
+    const ThreadStartFunction start = StartCaptureThreadFunction;
+    if (!copy || !start) return false;
+    const std::uintptr_t thread = start(CaptureThreadEntry, copy.get());
+    if (thread == 0) return false;
+    copy.release();  // the thread owns it now
+    CaptureThreadObject.Adopt(reinterpret_cast<HANDLE>(thread));
+    return true;
+}
+
 }  // namespace
 
+ThreadStartFunction StartCaptureThreadFunction = BeginThread;
 CaptureStreamOpener OpenCaptureStream = OpenEndpointStream;
+
+JoinableThread::~JoinableThread() {
+    if (handle_) CloseHandle(handle_);
+}
+
+void JoinableThread::join() {
+    if (!handle_) return;
+    WaitForSingleObject(handle_, INFINITE);
+    CloseHandle(std::exchange(handle_, nullptr));
+}
+
+void JoinableThread::Adopt(HANDLE thread) {
+    if (handle_) CloseHandle(handle_);
+    handle_ = thread;
+}
 
 CaptureStream::~CaptureStream() {
     if (client) client->Stop();
@@ -214,7 +256,10 @@ void SelectCaptureDevice(const std::wstring& id) {
     const int index = ApplySourceSelection(GetSettings(), AudioDeviceList, id);
     if (index < 0) return;
     CaptureRunning = true;
-    CaptureThreadObject = std::thread(CaptureThread, AudioDeviceList[static_cast<std::size_t>(index)]);
+    if (StartCaptureThread(AudioDeviceList[static_cast<std::size_t>(index)])) return;
+    // No thread: capture has stopped, as if it had ended at once.
+    CaptureRunning = false;
+    ClearPublishedBands();
 }
 
 void UseDefaultDevice() {
@@ -234,7 +279,8 @@ void HideAndStopCapture(HWND mainWindow) {
 
 void CaptureThread(DeviceEntry entry) {
     const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    if (FAILED(init) && init != RPC_E_CHANGED_MODE) return;
-    RunCapture(entry);
+    if (SUCCEEDED(init) || init == RPC_E_CHANGED_MODE) RunCapture(entry);
+    // Whatever ended the capture, the bars fall instead of freezing.
+    ClearPublishedBands();
     if (SUCCEEDED(init)) CoUninitialize();
 }
