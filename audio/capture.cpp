@@ -250,6 +250,13 @@ std::wstring GetDefaultDeviceId(int flow) {
     return DeviceId(device.get());
 }
 
+void RefreshAudioDeviceList() {
+    DeviceList fresh = EnumerateAudioDevices();
+    AppSettings& settings = GetSettings();
+    settings.selectedSourceIndex = FollowSourceIndex(AudioDeviceList, fresh, settings.selectedSourceIndex);
+    AudioDeviceList = std::move(fresh);
+}
+
 void SelectCaptureDevice(const std::wstring& id) {
     CaptureRunning = false;
     if (CaptureThreadObject.joinable()) CaptureThreadObject.join();

@@ -75,6 +75,10 @@ DeviceList EnumerateAudioDevices();
 // multimedia role; empty when there is none or a call fails.
 std::wstring GetDefaultDeviceId(int flow);
 
+// Reads AudioDeviceList again; AppSettings::selectedSourceIndex follows its
+// endpoint (-1 when that is gone). UI thread; the capture is left running.
+void RefreshAudioDeviceList();
+
 // Stops and joins the running capture, then starts one on the listed endpoint
 // with that id and stores the id into AppSettings::sourceId. An id that is not
 // in AudioDeviceList leaves nothing captured and the settings unchanged. A
