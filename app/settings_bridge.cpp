@@ -69,8 +69,10 @@ SettingsWindowCallbacks MakeSettingsCallbacks() {
 
 void OpenSettings() {
     AppSettings& s = GetSettings();
-    s.sources.clear();
-    for (const DeviceEntry& e : AudioDeviceList) s.sources.push_back(e);
+    // Read again at every opening: a device plugged in, or an audio service
+    // back, since start-up can be chosen without a restart.
+    RefreshAudioDeviceList();
+    s.sources = AudioDeviceList;
     if (!SettingsWindowInstance)
         SettingsWindowInstance =
             std::make_unique<SettingsWindow>(GetModuleHandleW(nullptr), MainWindowHandle, &s, MakeSettingsCallbacks());

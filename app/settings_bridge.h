@@ -10,8 +10,9 @@
 // The one settings window object, made by the first OpenSettings and freed at exit.
 extern std::unique_ptr<SettingsWindow> SettingsWindowInstance;
 
-// Refreshes AppSettings::sources from AudioDeviceList, makes the settings
-// window object on first use and shows the window.
+// Reads the audio endpoints again (RefreshAudioDeviceList) and copies them
+// into AppSettings::sources, makes the settings window object on first use
+// and shows the window.
 void OpenSettings();
 
 // The eleven callbacks in their slots.

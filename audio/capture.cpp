@@ -1,12 +1,15 @@
 // Endpoint enumeration, default lookups, source switching and the capture
 // thread. Every Core Audio failure is silent: an unreadable endpoint is left
-// out, a failed set-up or a lost endpoint ends the thread. The thread polls
-// (GetNextPacketSize, then Sleep(1)); CaptureRunning is read before every
-// packet, so a stop takes at most one packet's analysis plus 1 ms.
+// out, a failed set-up or a lost endpoint ends the thread. The thread polls:
+// it reads every packet that is ready, then sleeps about half a device period
+// (IdleWaitMs: 5 ms at the usual 10 ms period, where a 1 ms sleep woke it a
+// thousand times a second), short enough that the endpoint's buffer never
+// fills between two looks. CaptureRunning is read before every packet, so a
+// stop takes at most one packet's analysis plus that wait.
 #include "audio/capture.h"
 
-#include <audioclient.h>
 #include <mmdeviceapi.h>
+#include <process.h>
 #include <propidl.h>
 // PKEY_Device_FriendlyName is in no library: defined here, once.
 #include <initguid.h>
@@ -15,15 +18,17 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "app/startup.h"
 #include "audio/capture_session.h"
 #include "audio/source_selection.h"
+#include "audio/spectrum_analyser.h"
 #include "core/app_settings.h"
-#include "core/com_ptr.h"
 
 std::atomic<bool> CaptureRunning{false};
-std::thread CaptureThreadObject;
+JoinableThread CaptureThreadObject;
 
 namespace {
 
@@ -78,63 +83,130 @@ void AppendEndpoints(IMMDeviceEnumerator* enumerator, EDataFlow flow, bool playb
     }
 }
 
-std::uint64_t NowUs() {
+std::uint64_t SteadyNowUs() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Stops the stream when the owner leaves its scope, before the client is released.
-struct StreamStopper {
-    IAudioClient* client;
-    ~StreamStopper() { client->Stop(); }
+// The endpoint's capture client as the capture loop reads it.
+class EndpointPackets final : public PacketSource {
+public:
+    explicit EndpointPackets(IAudioCaptureClient* capture) : capture_(capture) {}
+
+    bool NextPacketSize(std::uint32_t& frames) override {
+        UINT32 packet = 0;
+        if (FAILED(capture_->GetNextPacketSize(&packet))) return false;
+        frames = packet;
+        return true;
+    }
+    bool GetPacket(const std::uint8_t*& data, std::uint32_t& frames, bool& silent) override {
+        BYTE* buffer = nullptr;
+        UINT32 count = 0;
+        DWORD flags = 0;
+        const HRESULT got = capture_->GetBuffer(&buffer, &count, &flags, nullptr, nullptr);
+        if (FAILED(got) || got == AUDCLNT_S_BUFFER_EMPTY) return false;
+        data = buffer;
+        frames = count;
+        silent = (flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0;
+        return true;
+    }
+    void ReleasePacket(std::uint32_t frames) override { capture_->ReleaseBuffer(frames); }
+    bool Running() override { return CaptureRunning.load(); }
+    std::uint64_t NowUs() override { return SteadyNowUs(); }
+    void Wait(std::uint32_t ms) override { Sleep(ms); }
+
+private:
+    IAudioCaptureClient* capture_;
 };
 
 void RunCapture(const DeviceEntry& entry) {
-    ComPtr<IMMDeviceEnumerator> enumerator = CreateEnumerator();
-    if (!enumerator) return;
-    ComPtr<IMMDevice> device;
-    if (FAILED(enumerator->GetDevice(entry.id.c_str(), device.put()))) return;
-    ComPtr<IAudioClient> client;
-    if (FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client.put_void()))) return;
-    const StreamStopper stopper{client.get()};
-
-    WAVEFORMATEX* rawFormat = nullptr;
-    if (FAILED(client->GetMixFormat(&rawFormat)) || !rawFormat) return;
-    const CoTaskFormat mixFormat(rawFormat);
-    const DWORD streamFlags = entry.playback ? AUDCLNT_STREAMFLAGS_LOOPBACK : AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM;
-    if (FAILED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, streamFlags, 0, 0, mixFormat.get(), nullptr))) return;
-    ComPtr<IAudioCaptureClient> capture;
-    if (FAILED(client->GetService(__uuidof(IAudioCaptureClient), capture.put_void()))) return;
-    if (FAILED(client->Start())) return;
-
-    // The device period (100-ns units) tells a stopped loopback stream from a late packet.
-    REFERENCE_TIME period = 0;
-    REFERENCE_TIME minimumPeriod = 0;
-    if (FAILED(client->GetDevicePeriod(&period, &minimumPeriod)) || period <= 0) period = 0;
+    CaptureStream stream;
+    const CaptureStreamOpener open = OpenCaptureStream;
+    if (!open || !open(entry, stream) || !stream.capture) return;
     CaptureSession session;
-    BeginCaptureSession(session, SampleFormatFromWave(mixFormat.get()), static_cast<std::uint64_t>(period) / 10,
-                        NowUs());
+    BeginCaptureSession(session, stream.format, stream.periodUs, SteadyNowUs());
+    EndpointPackets packets(stream.capture.get());
+    RunCaptureLoop(session, packets, IdleWaitMs(stream.periodUs, stream.bufferUs));
+}
 
-    while (CaptureRunning.load()) {
-        UINT32 packet = 0;
-        if (FAILED(capture->GetNextPacketSize(&packet))) break;  // endpoint lost
-        if (packet == 0) CaptureIdle(session, NowUs());
-        while (packet != 0 && CaptureRunning.load()) {
-            BYTE* data = nullptr;
-            UINT32 frames = 0;
-            DWORD flags = 0;
-            const HRESULT got = capture->GetBuffer(&data, &frames, &flags, nullptr, nullptr);
-            if (FAILED(got) || got == AUDCLNT_S_BUFFER_EMPTY) break;
-            MixPacket(session, data, frames, (flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0, NowUs());
-            capture->ReleaseBuffer(frames);
-            AnalyseHeldSamples(session);
-            if (FAILED(capture->GetNextPacketSize(&packet))) break;
-        }
-        Sleep(1);
-    }
+std::uintptr_t BeginThread(unsigned(__stdcall* routine)(void*), void* argument) {
+    return _beginthreadex(nullptr, 0, routine, argument, 0, nullptr);
+}
+
+unsigned __stdcall CaptureThreadEntry(void* argument) {
+    const std::unique_ptr<DeviceEntry> entry(static_cast<DeviceEntry*>(argument));
+    CaptureThread(std::move(*entry));
+    return 0;
+}
+
+// Starts the capture thread on a copy of the entry; false when it cannot start.
+bool StartCaptureThread(const DeviceEntry& entry) {
+    std::unique_ptr<DeviceEntry> copy(new (std::nothrow) DeviceEntry(entry));
+    const ThreadStartFunction start = StartCaptureThreadFunction;
+    if (!copy || !start) return false;
+    const std::uintptr_t thread = start(CaptureThreadEntry, copy.get());
+    if (thread == 0) return false;
+    copy.release();  // the thread owns it now
+    CaptureThreadObject.Adopt(reinterpret_cast<HANDLE>(thread));
+    return true;
 }
 
 }  // namespace
+
+ThreadStartFunction StartCaptureThreadFunction = BeginThread;
+CaptureStreamOpener OpenCaptureStream = OpenEndpointStream;
+
+JoinableThread::~JoinableThread() {
+    if (handle_) CloseHandle(handle_);
+}
+
+void JoinableThread::join() {
+    if (!handle_) return;
+    WaitForSingleObject(handle_, INFINITE);
+    CloseHandle(std::exchange(handle_, nullptr));
+}
+
+void JoinableThread::Adopt(HANDLE thread) {
+    if (handle_) CloseHandle(handle_);
+    handle_ = thread;
+}
+
+CaptureStream::~CaptureStream() {
+    if (client) client->Stop();
+}
+
+bool OpenEndpointStream(const DeviceEntry& entry, CaptureStream& stream) {
+    ComPtr<IMMDeviceEnumerator> enumerator = CreateEnumerator();
+    if (!enumerator) return false;
+    ComPtr<IMMDevice> device;
+    if (FAILED(enumerator->GetDevice(entry.id.c_str(), device.put()))) return false;
+    if (FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, stream.client.put_void()))) {
+        stream.client.Reset();
+        return false;
+    }
+    IAudioClient* client = stream.client.get();
+
+    WAVEFORMATEX* rawFormat = nullptr;
+    if (FAILED(client->GetMixFormat(&rawFormat)) || !rawFormat) return false;
+    const CoTaskFormat mixFormat(rawFormat);
+    const DWORD streamFlags = entry.playback ? AUDCLNT_STREAMFLAGS_LOOPBACK : AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM;
+    if (FAILED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, streamFlags, 0, 0, mixFormat.get(), nullptr)))
+        return false;
+    if (FAILED(client->GetService(__uuidof(IAudioCaptureClient), stream.capture.put_void()))) return false;
+    if (FAILED(client->Start())) return false;
+    stream.format = SampleFormatFromWave(mixFormat.get());
+
+    // The device period (100-ns units) sets the wait between looks and tells
+    // a stopped loopback stream from a late packet; the buffer bounds the wait.
+    REFERENCE_TIME period = 0;
+    REFERENCE_TIME minimumPeriod = 0;
+    if (SUCCEEDED(client->GetDevicePeriod(&period, &minimumPeriod)) && period > 0)
+        stream.periodUs = static_cast<std::uint64_t>(period) / 10;
+    UINT32 bufferFrames = 0;
+    if (SUCCEEDED(client->GetBufferSize(&bufferFrames)) && stream.format.samplesPerSec > 0)
+        stream.bufferUs = static_cast<std::uint64_t>(bufferFrames) * 1000000 / stream.format.samplesPerSec;
+    return true;
+}
 
 SampleFormat SampleFormatFromWave(const WAVEFORMATEX* format) {
     SampleFormat out;
@@ -178,13 +250,23 @@ std::wstring GetDefaultDeviceId(int flow) {
     return DeviceId(device.get());
 }
 
+void RefreshAudioDeviceList() {
+    DeviceList fresh = EnumerateAudioDevices();
+    AppSettings& settings = GetSettings();
+    settings.selectedSourceIndex = FollowSourceIndex(AudioDeviceList, fresh, settings.selectedSourceIndex);
+    AudioDeviceList = std::move(fresh);
+}
+
 void SelectCaptureDevice(const std::wstring& id) {
     CaptureRunning = false;
     if (CaptureThreadObject.joinable()) CaptureThreadObject.join();
     const int index = ApplySourceSelection(GetSettings(), AudioDeviceList, id);
     if (index < 0) return;
     CaptureRunning = true;
-    CaptureThreadObject = std::thread(CaptureThread, AudioDeviceList[static_cast<std::size_t>(index)]);
+    if (StartCaptureThread(AudioDeviceList[static_cast<std::size_t>(index)])) return;
+    // No thread: capture has stopped, as if it had ended at once.
+    CaptureRunning = false;
+    ClearPublishedBands();
 }
 
 void UseDefaultDevice() {
@@ -204,7 +286,8 @@ void HideAndStopCapture(HWND mainWindow) {
 
 void CaptureThread(DeviceEntry entry) {
     const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    if (FAILED(init) && init != RPC_E_CHANGED_MODE) return;
-    RunCapture(entry);
+    if (SUCCEEDED(init) || init == RPC_E_CHANGED_MODE) RunCapture(entry);
+    // Whatever ended the capture, the bars fall instead of freezing.
+    ClearPublishedBands();
     if (SUCCEEDED(init)) CoUninitialize();
 }

@@ -4,20 +4,68 @@
 #pragma once
 
 #include <windows.h>
+#include <audioclient.h>
 #include <mmreg.h>
 
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 #include "audio/device_entry.h"
 #include "audio/sample_mixing.h"
+#include "core/com_ptr.h"
+
+// A thread that is joined, not detached. Made from the handle of a started
+// thread, so that starting one can fail without an exception.
+class JoinableThread {
+public:
+    JoinableThread() = default;
+    ~JoinableThread();  // lets the handle go; the thread should have been joined
+    JoinableThread(const JoinableThread&) = delete;
+    JoinableThread& operator=(const JoinableThread&) = delete;
+
+    bool joinable() const { return handle_ != nullptr; }
+    // Waits for the thread to end, then lets its handle go.
+    void join();
+    HANDLE native_handle() const { return handle_; }
+    // Takes over the handle of a thread just started; only while not joinable.
+    void Adopt(HANDLE thread);
+
+private:
+    HANDLE handle_ = nullptr;
+};
 
 // Set while the capture thread may run; cleared to stop it (sequentially consistent).
 extern std::atomic<bool> CaptureRunning;
 // The one capture thread; joined before another starts and at exit.
-extern std::thread CaptureThreadObject;
+extern JoinableThread CaptureThreadObject;
+
+// Starts routine(argument) on a new thread as _beginthreadex does: its handle,
+// or 0 when no thread can be made. Tests replace it.
+using ThreadStartFunction = std::uintptr_t (*)(unsigned(__stdcall* routine)(void*), void* argument);
+extern ThreadStartFunction StartCaptureThreadFunction;
+
+// A started stream as the capture loop reads it.
+struct CaptureStream {
+    ComPtr<IAudioClient> client;  // stopped before it is released; may be empty
+    ComPtr<IAudioCaptureClient> capture;
+    SampleFormat format;
+    std::uint64_t periodUs = 0;  // device period, 0 when unknown
+    std::uint64_t bufferUs = 0;  // endpoint buffer, 0 when unknown
+
+    CaptureStream() = default;
+    ~CaptureStream();
+    CaptureStream(const CaptureStream&) = delete;
+    CaptureStream& operator=(const CaptureStream&) = delete;
+};
+
+// Opens the endpoint of an entry in shared mode (loopback for a playback
+// entry) and starts it; false when a set-up step fails.
+bool OpenEndpointStream(const DeviceEntry& entry, CaptureStream& stream);
+// How the capture thread opens its stream: OpenEndpointStream; tests replace
+// it to hand the thread packets of their own.
+using CaptureStreamOpener = bool (*)(const DeviceEntry& entry, CaptureStream& stream);
+extern CaptureStreamOpener OpenCaptureStream;
 
 // Active playback endpoints, then active recording endpoints; unreadable
 // ones are left out. Empty when the enumerator cannot be created.
@@ -27,9 +75,15 @@ DeviceList EnumerateAudioDevices();
 // multimedia role; empty when there is none or a call fails.
 std::wstring GetDefaultDeviceId(int flow);
 
+// Reads AudioDeviceList again; AppSettings::selectedSourceIndex follows its
+// endpoint (-1 when that is gone). UI thread; the capture is left running.
+void RefreshAudioDeviceList();
+
 // Stops and joins the running capture, then starts one on the listed endpoint
 // with that id and stores the id into AppSettings::sourceId. An id that is not
-// in AudioDeviceList leaves nothing captured and the settings unchanged.
+// in AudioDeviceList leaves nothing captured and the settings unchanged. A
+// thread that cannot be started leaves capture stopped (CaptureRunning
+// cleared, the published bands emptied).
 void SelectCaptureDevice(const std::wstring& id);
 
 // Switches to the default source (see ApplyDefaultSource). When there is no
@@ -41,7 +95,8 @@ void UseDefaultDevice();
 void HideAndStopCapture(HWND mainWindow);
 
 // The capture thread's body, in a multithreaded COM apartment of its own.
-// Ends by itself when the endpoint cannot be opened or is lost.
+// Ends by itself when the endpoint cannot be opened or is lost. However it
+// ends, it leaves the published bands and waveform empty, as in silence.
 void CaptureThread(DeviceEntry entry);
 
 // The reading fields of a WAVEFORMATEX (with its extensible subformat when

@@ -67,3 +67,30 @@ std::uint64_t CaptureIdle(CaptureSession& session, std::uint64_t nowUs) {
     session.fedUntilUs += owed * session.periodUs;
     return fed;
 }
+
+std::uint32_t IdleWaitMs(std::uint64_t periodUs, std::uint64_t bufferUs) {
+    std::uint64_t waitUs = (periodUs ? periodUs : 10000) / 2;
+    if (bufferUs && bufferUs / 4 < waitUs) waitUs = bufferUs / 4;
+    const std::uint64_t ms = waitUs / 1000;
+    if (ms < 1) return 1;
+    return ms > 20 ? 20 : static_cast<std::uint32_t>(ms);
+}
+
+void RunCaptureLoop(CaptureSession& session, PacketSource& source, std::uint32_t waitMs) {
+    while (source.Running()) {
+        std::uint32_t packet = 0;
+        if (!source.NextPacketSize(packet)) return;  // stream lost
+        if (packet == 0) CaptureIdle(session, source.NowUs());
+        while (packet != 0 && source.Running()) {
+            const std::uint8_t* data = nullptr;
+            std::uint32_t frames = 0;
+            bool silent = false;
+            if (!source.GetPacket(data, frames, silent)) break;
+            MixPacket(session, data, frames, silent, source.NowUs());
+            source.ReleasePacket(frames);
+            AnalyseHeldSamples(session);
+            if (!source.NextPacketSize(packet)) break;
+        }
+        source.Wait(waitMs);
+    }
+}

@@ -1,5 +1,6 @@
-// What the capture thread does with each packet, apart from talking to the
-// endpoint. Pure: no Windows header; the time comes from the caller.
+// What the capture thread does with each packet, and its loop, apart from
+// talking to the endpoint. Pure: no Windows header; the time and the waits
+// come from the caller.
 #pragma once
 
 #include <cstdint>
@@ -47,3 +48,34 @@ void CapturePacket(CaptureSession& session, const std::uint8_t* data, std::uint3
 // as it passes), so that the levels fall as in true silence. Returns the
 // number of periods fed.
 std::uint64_t CaptureIdle(CaptureSession& session, std::uint64_t nowUs);
+
+// A pass that finds no packet waits this long before the next: half a device
+// period (a period of 0 counts as 10 ms), at most a quarter of the endpoint's
+// buffer (0 when unknown), so that the buffer never fills between two looks;
+// whole milliseconds, at least 1 and at most 20 (a stop waits that long).
+std::uint32_t IdleWaitMs(std::uint64_t periodUs, std::uint64_t bufferUs);
+
+// What the capture loop reads a started stream through, and its clock.
+class PacketSource {
+public:
+    // The frames of the next packet, 0 when none is ready; false when the
+    // stream is lost.
+    virtual bool NextPacketSize(std::uint32_t& frames) = 0;
+    // The next packet; false when there is none after all or reading failed.
+    virtual bool GetPacket(const std::uint8_t*& data, std::uint32_t& frames, bool& silent) = 0;
+    virtual void ReleasePacket(std::uint32_t frames) = 0;
+    // Whether the loop may go on; asked before every packet.
+    virtual bool Running() = 0;
+    virtual std::uint64_t NowUs() = 0;
+    virtual void Wait(std::uint32_t ms) = 0;
+
+protected:
+    ~PacketSource() = default;
+};
+
+// Passes while the source runs. A pass reads every ready packet (mixed, then
+// analysed once more than 4096 samples are held) or, when none is ready,
+// feeds a stalled stream's silence (CaptureIdle); a failed read ends the pass
+// early. Then it waits waitMs. Returns when the source stops running or its
+// stream is lost.
+void RunCaptureLoop(CaptureSession& session, PacketSource& source, std::uint32_t waitMs);

@@ -12,6 +12,6 @@ struct DeviceEntry {
 
 using DeviceList = std::vector<DeviceEntry>;
 
-// Every active endpoint, playback endpoints first, as enumerated once at
-// start-up (EnumerateAudioDevices). UI thread only.
+// Every active endpoint, playback endpoints first (EnumerateAudioDevices):
+// read at start-up and again whenever the settings window opens. UI thread only.
 extern DeviceList AudioDeviceList;

@@ -19,6 +19,11 @@ int DefaultDeviceIndex(const DeviceList& list, const std::wstring& playbackId, c
     return FindDeviceIndex(list, playbackId.empty() ? recordingId : playbackId);
 }
 
+int FollowSourceIndex(const DeviceList& old, const DeviceList& fresh, int index) {
+    if (index < 0 || index >= static_cast<int>(old.size())) return -1;
+    return FindDeviceIndex(fresh, old[static_cast<std::size_t>(index)].id);
+}
+
 int ApplySourceSelection(AppSettings& settings, const DeviceList& list, const std::wstring& id) {
     const int index = FindDeviceIndex(list, id);
     if (index >= 0) settings.sourceId = id;

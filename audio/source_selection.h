@@ -20,6 +20,11 @@ int FindDeviceIndex(const DeviceList& list, const std::wstring& id);
 // default recording endpoint; -1 when that entry is not listed.
 int DefaultDeviceIndex(const DeviceList& list, const std::wstring& playbackId, const std::wstring& recordingId);
 
+// Where the entry that index names in old (by its id) stands in fresh, -1
+// when it is gone or index names no entry: a selected source stays on its
+// endpoint when the list is read again.
+int FollowSourceIndex(const DeviceList& old, const DeviceList& fresh, int index);
+
 // The settings side of SelectCaptureDevice: stores id into
 // AppSettings::sourceId when it is listed. Returns its index, or -1 and leaves
 // the settings alone. AppSettings::selectedSourceIndex is the caller's.

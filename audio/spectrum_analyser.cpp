@@ -309,3 +309,10 @@ void AnalyseSpectrum(const std::vector<float>& samples, double sampleRate) {
     std::lock_guard<std::mutex> waveform(WaveformMutex);
     WaveformSamples.swap(spare);
 }
+
+void ClearPublishedBands() {
+    std::lock_guard<std::mutex> bands(BandMutex);
+    BandLevels.fill(0);
+    std::lock_guard<std::mutex> waveform(WaveformMutex);
+    WaveformSamples.clear();
+}

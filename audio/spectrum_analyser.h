@@ -46,3 +46,7 @@ void SmoothBands(BandBytes& levels, const BandBytes& raw, int smoothing);
 // (non-finite ones as 0). Does nothing for fewer than 1024 samples or a rate
 // not above 0. Takes no lock during the transform.
 void AnalyseSpectrum(const std::vector<float>& samples, double sampleRate);
+
+// Sets every level to 0 and empties the waveform, as silence would: for the
+// end of a capture, so that no picture stays frozen. Takes the locks in order.
+void ClearPublishedBands();

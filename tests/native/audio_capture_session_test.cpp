@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "audio/capture_session.h"
@@ -162,6 +163,178 @@ TEST_F(CaptureSessionTest, BadFormatsStayBounded) {
         for (std::uint64_t t = now; t < now + 1000000; t += 1000) CaptureIdle(session, t);
         EXPECT_LE(session.samples.size(), kAnalysisSize + kAnalysisSize);
     }
+}
+
+// An endpoint on a clock of its own: a packet of kFrames every period, held
+// in a buffer of a few periods whose oldest packet is overwritten when the
+// reader is late (as a shared-mode capture buffer does). Waits move the clock.
+class SimulatedStream final : public PacketSource {
+public:
+    SimulatedStream(std::uint64_t periodUs, std::uint32_t bufferPackets, std::vector<std::vector<std::uint8_t>> packets)
+        : periodUs_(periodUs), bufferPackets_(bufferPackets), packets_(std::move(packets)) {}
+
+    bool NextPacketSize(std::uint32_t& frames) override {
+        Arrive();
+        if (lostAfter_ >= 0 && static_cast<int>(read.size()) >= lostAfter_) return false;
+        frames = pending_.empty() ? 0 : kFrames;
+        return true;
+    }
+    bool GetPacket(const std::uint8_t*& data, std::uint32_t& frames, bool& silent) override {
+        Arrive();
+        if (failReads_ > 0) {
+            --failReads_;
+            return false;
+        }
+        if (pending_.empty()) return false;
+        data = packets_[pending_.front()].data();
+        frames = kFrames;
+        silent = false;
+        return true;
+    }
+    void ReleasePacket(std::uint32_t frames) override {
+        EXPECT_EQ(kFrames, frames);
+        read.push_back(pending_.front());
+        pending_.pop_front();
+    }
+    bool Running() override { return nowUs < endUs; }
+    std::uint64_t NowUs() override { return nowUs; }
+    void Wait(std::uint32_t ms) override {
+        Arrive();
+        if (!pending_.empty()) ++waitsWithPacketReady;
+        waits.push_back(ms);
+        nowUs += std::uint64_t{ms} * 1000;
+    }
+
+    // Options: the stream is lost once this many packets were read; the next
+    // reads fail.
+    int lostAfter_ = -1;
+    int failReads_ = 0;
+
+    std::uint64_t nowUs = 5000000;
+    std::uint64_t endUs = 0;
+    std::vector<std::size_t> read;  // indices of the packets read, in order
+    std::vector<std::uint32_t> waits;
+    int waitsWithPacketReady = 0;
+    int overwritten = 0;
+
+private:
+    void Arrive() {
+        while (next_ < packets_.size() && startUs_ + (next_ + 1) * periodUs_ <= nowUs) {
+            pending_.push_back(next_++);
+            if (pending_.size() > bufferPackets_) {
+                pending_.pop_front();
+                ++overwritten;
+            }
+        }
+    }
+    std::uint64_t periodUs_;
+    std::uint32_t bufferPackets_;
+    std::vector<std::vector<std::uint8_t>> packets_;
+    std::uint64_t startUs_ = 5000000;
+    std::size_t next_ = 0;
+    std::deque<std::size_t> pending_;
+};
+
+struct Capture {
+    BandBytes levels;
+    std::vector<float> waveform;
+};
+
+Capture Published() {
+    return {BandLevels, WaveformSamples};
+}
+
+// The levels and waveform the analyser publishes when every packet is read once, in order.
+Capture Straight(const std::vector<std::vector<std::uint8_t>>& packets) {
+    BandLevels.fill(0);
+    WaveformSamples.clear();
+    CaptureSession session;
+    BeginCaptureSession(session, StereoFloat(), kPeriodUs, 0);
+    for (const auto& p : packets) CapturePacket(session, p.data(), kFrames, false, 0);
+    return Published();
+}
+
+std::vector<std::vector<std::uint8_t>> TonePackets(int count, float amplitude) {
+    Tone tone;
+    std::vector<std::vector<std::uint8_t>> packets;
+    for (int i = 0; i < count; ++i) packets.push_back(tone.Next(amplitude));
+    return packets;
+}
+
+// The loop waits between looks, as long as it can without the buffer
+// overflowing, and so reads every packet: the bands come out as they would
+// from every packet read straight.
+TEST_F(CaptureSessionTest, LoopWaitsBetweenLooksAndKeepsEveryPacket) {
+    struct Case {
+        std::uint64_t periodUs;
+        std::uint32_t bufferPackets;
+    };
+    const std::vector<std::vector<std::uint8_t>> packets = TonePackets(150, 0.1f);
+    const Capture straight = Straight(packets);
+    ASSERT_GT(straight.levels[52], 100);
+    for (const Case c : {Case{10000, 3}, Case{10000, 2}, Case{10000, 1}, Case{3000, 3}, Case{20000, 2}}) {
+        SCOPED_TRACE(testing::Message() << "period " << c.periodUs << " us, buffer of " << c.bufferPackets);
+        BandLevels.fill(0);
+        WaveformSamples.clear();
+        SimulatedStream stream(c.periodUs, c.bufferPackets, packets);
+        stream.endUs = stream.nowUs + (packets.size() + 1) * c.periodUs;
+        BeginCaptureSession(session, StereoFloat(), c.periodUs, stream.nowUs);
+        const std::uint64_t bufferUs = c.bufferPackets * c.periodUs;
+        RunCaptureLoop(session, stream, IdleWaitMs(c.periodUs, bufferUs));
+
+        EXPECT_EQ(0, stream.overwritten);
+        ASSERT_EQ(packets.size(), stream.read.size());
+        for (std::size_t i = 0; i < stream.read.size(); ++i) ASSERT_EQ(i, stream.read[i]);
+        const Capture looped = Published();
+        EXPECT_EQ(straight.levels, looped.levels);
+        EXPECT_EQ(straight.waveform, looped.waveform);
+
+        // About half a period, never so long that the buffer could fill, and
+        // only after every ready packet was read.
+        EXPECT_EQ(0, stream.waitsWithPacketReady);
+        const std::uint64_t longest = std::min(c.periodUs / 2, bufferUs / 4);
+        for (const std::uint32_t ms : stream.waits) {
+            EXPECT_LE(std::uint64_t{ms} * 1000, longest);
+            EXPECT_GE(std::uint64_t{ms} * 1000 + 1000, longest);
+            EXPECT_GE(ms, 1u);
+        }
+    }
+}
+
+TEST_F(CaptureSessionTest, LoopEndsWhenTheStreamIsLostAndSkipsOnlyAPassOnAFailedRead) {
+    const std::vector<std::vector<std::uint8_t>> packets = TonePackets(60, 0.1f);
+    SimulatedStream lost(kPeriodUs, 3, packets);
+    const std::uint64_t start = lost.nowUs;
+    lost.endUs = start + 10000000;
+    lost.lostAfter_ = 20;
+    RunCaptureLoop(session, lost, IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
+    EXPECT_EQ(20u, lost.read.size());
+    EXPECT_LE(lost.nowUs, start + 21 * kPeriodUs) << "the loop went on after the stream was lost";
+
+    const Capture straight = Straight(packets);
+    BandLevels.fill(0);
+    WaveformSamples.clear();
+    SimulatedStream failing(kPeriodUs, 3, packets);
+    failing.endUs = failing.nowUs + (packets.size() + 1) * kPeriodUs;
+    failing.failReads_ = 2;
+    BeginCaptureSession(session, StereoFloat(), kPeriodUs, failing.nowUs);
+    RunCaptureLoop(session, failing, IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
+    EXPECT_EQ(packets.size(), failing.read.size());
+    EXPECT_EQ(0, failing.overwritten);
+    EXPECT_EQ(straight.levels, Published().levels);
+}
+
+// A stream that goes quiet (a loopback of an endpoint that stops playing):
+// the loop feeds its silence, so the levels fall.
+TEST_F(CaptureSessionTest, LoopLetsTheLevelsFallWhenTheStreamGoesQuiet) {
+    SimulatedStream stream(kPeriodUs, 3, TonePackets(100, 0.1f));
+    stream.endUs = stream.nowUs + 101 * kPeriodUs;
+    BeginCaptureSession(session, StereoFloat(), kPeriodUs, stream.nowUs);
+    RunCaptureLoop(session, stream, IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
+    ASSERT_GT(BandLevels[52], 100);
+    stream.endUs += 2000000;
+    RunCaptureLoop(session, stream, IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
+    EXPECT_EQ(0, MaxLevel());
 }
 
 }  // namespace

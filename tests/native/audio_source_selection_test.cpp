@@ -44,6 +44,33 @@ TEST(SourceSelection, SelectingStoresIdOnlyWhenListed) {
     EXPECT_EQ(3, s.selectedSourceIndex);
 }
 
+// The list read again (a device plugged in ahead of the selected one, or
+// unplugged): the selection stays on its endpoint, or is dropped with it.
+TEST(SourceSelection, SelectionFollowsItsEndpointIntoAListReadAgain) {
+    const DeviceList old = {{L"{render-1}", L"Speakers", true}, {L"{capture-1}", L"Microphone", false}};
+    const DeviceList plugged = {{L"{render-1}", L"Speakers", true},
+                                {L"{render-usb}", L"USB Headset", true},
+                                {L"{capture-usb}", L"USB Headset Mic", false},
+                                {L"{capture-1}", L"Microphone", false}};
+    const DeviceList unplugged = {{L"{render-usb}", L"USB Headset", true}};
+    const DeviceList none;
+    struct Case {
+        const char* what;
+        const DeviceList& fresh;
+        int index;
+        int expected;
+    };
+    const Case cases[] = {
+        {"recording endpoint moved down", plugged, 1, 3},
+        {"first entry stays", plugged, 0, 0},
+        {"selected endpoint gone", unplugged, 0, -1},
+        {"nothing selected", plugged, -1, -1},
+        {"index beyond the old list", plugged, 2, -1},
+        {"list now empty", none, 1, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, FollowSourceIndex(old, c.fresh, c.index)) << c.what;
+}
+
 TEST(SourceSelection, DefaultSourceCases) {
     struct Case {
         const char* what;

@@ -8,7 +8,6 @@
 #include <windows.h>
 #include <audioclient.h>
 #include <mmdeviceapi.h>
-#include <pthread.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -70,7 +69,7 @@ int MaxLevel() {
 // A handle of the current capture thread that outlives its join.
 HANDLE CaptureThreadHandle() {
     if (!CaptureThreadObject.joinable()) return nullptr;
-    HANDLE source = static_cast<HANDLE>(pthread_gethandle(CaptureThreadObject.native_handle()));
+    HANDLE source = CaptureThreadObject.native_handle();
     HANDLE copy = nullptr;
     if (!source || !DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
         return nullptr;

@@ -1,17 +1,21 @@
 // OpenSettings and the core's settings callbacks on a stand-in spectrum
-// window: one settings window for many openings, the source copy, style
-// names, the set-style road with its palette and save, the z-order callback
+// window: one settings window for many openings, the sources read again at
+// every opening, style names, the set-style road with its palette and save, the z-order callback
 // restarting the render timer, and saves of the real window's changes into
 // config.ini. Serial: it writes the Run value of the shared prefix.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/settings_bridge.h"
 #include "app/startup.h"
+#include "audio/capture.h"
 #include "audio/device_entry.h"
+#include "audio/source_selection.h"
 #include "audio/spectrum_analyser.h"
 #include "core/app_settings.h"
 #include "core/app_strings.h"
@@ -66,6 +70,8 @@ LPARAM Page(int px, int py) { return MAKELPARAM(px + kPageOffsetX, py + kPageOff
 class SettingsBridgeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // As on the program's UI thread: the source list is read through COM.
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         LoadAppStrings(GetModuleHandleW(nullptr));
         WNDCLASSW wc{};
         wc.lpfnWndProc = StandInProc;
@@ -76,6 +82,11 @@ protected:
                                            200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         SettingsWindowDrag = NoDrag;
     }
+    static void TearDownTestSuite() {
+        // Restoring the defaults selects the default source.
+        CaptureRunning = false;
+        if (CaptureThreadObject.joinable()) CaptureThreadObject.join();
+    }
     void SetUp() override {
         SetEnvironmentVariableW(L"APPDATA", appData.path().c_str());
         GetSettings().ResetToDefaults();
@@ -85,23 +96,46 @@ protected:
     ScratchDir appData{L"settings-bridge"};
 };
 
-TEST_F(SettingsBridgeTest, OpeningTwiceShowsOneWindowWithTheStartupSourceList) {
+std::vector<std::wstring> Ids(const DeviceList& list) {
+    std::vector<std::wstring> ids;
+    for (const DeviceEntry& e : list) ids.push_back(e.id);
+    return ids;
+}
+
+// The list of start-up lacks endpoints that are there now, as when a device
+// was plugged in since: every opening offers what is there, and the chosen
+// source stays chosen where it now stands.
+TEST_F(SettingsBridgeTest, OpeningTwiceShowsOneWindowWithTheSourcesReadAgain) {
+    const DeviceList present = EnumerateAudioDevices();
+    const auto recording =
+        std::find_if(present.begin(), present.end(), [](const DeviceEntry& e) { return !e.playback; });
+    ASSERT_NE(recording, present.end());
+    const int recordingRow = static_cast<int>(recording - present.begin());
+    ASSERT_GE(recordingRow, 1);
+    AudioDeviceList = {*recording};
+    AppSettings& s = GetSettings();
+    s.selectedSourceIndex = 0;
+    s.sourceId = recording->id;
+
     OpenSettings();
     ASSERT_TRUE(SettingsWindowInstance);
     const HWND first = SettingsWindowInstance->window;
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(IsWindowVisible(first));
     EXPECT_EQ(GetWindow(first, GW_OWNER), MainWindowHandle);
-    ASSERT_EQ(GetSettings().sources.size(), 2u);
-    EXPECT_EQ(GetSettings().sources[1].name, L"麦克风");
+    EXPECT_EQ(Ids(s.sources), Ids(present));
+    EXPECT_EQ(Ids(AudioDeviceList), Ids(present));
+    EXPECT_EQ(s.selectedSourceIndex, recordingRow);
+    EXPECT_EQ(DeviceBoxSourceName(s), recording->name);
+    EXPECT_EQ(s.sourceId, recording->id);
 
     ShowWindow(first, SW_HIDE);
     AudioDeviceList.pop_back();
-    GetSettings().sources.push_back(DeviceEntry{L"x", L"x", false});
+    s.sources.push_back(DeviceEntry{L"x", L"x", false});
     OpenSettings();
     EXPECT_EQ(SettingsWindowInstance->window, first);
     EXPECT_TRUE(IsWindowVisible(first));
-    EXPECT_EQ(GetSettings().sources.size(), 1u);
+    EXPECT_EQ(Ids(s.sources), Ids(present));
     int count = 0;
     EnumThreadWindows(
         GetCurrentThreadId(),
