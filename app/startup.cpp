@@ -110,7 +110,7 @@ int RunProgram(HINSTANCE instance) {
         exitCode = got == 0 ? static_cast<int>(msg.wParam) : ProgramExitCode;
     }
 
-    // Normally joined at WM_DESTROY; a thread object still joinable at exit would abort the process.
+    // Normally joined at WM_DESTROY; a run that ended another way still stops capture before COM goes.
     CaptureRunning = false;
     if (CaptureThreadObject.joinable()) CaptureThreadObject.join();
 
