@@ -242,9 +242,13 @@ TEST_F(SettingsBridgeTest, EveryDelayedEditReachesTheFile) {
     const std::wstring fewer = std::to_wstring(three.size() - 1);
     PickedColour = 0x123456;
     SettingsColorPicker = PickTheColour;
+    // Opening reads the endpoints again: the device rows are the real ones.
+    OpenSettings();
+    ASSERT_GE(AudioDeviceList.size(), 2u);
+    const std::wstring secondSource = AudioDeviceList[1].id;
     const Edit edits[] = {
         {"device row", false, [](HWND h) { click(h, 100, 140); }, [](HWND, HWND p) { row(p, 1); },
-         {{L"Audio", L"SourceId", L"{0.0.1}.b"}}},
+         {{L"Audio", L"SourceId", secondSource}}},
         {"category row", false, [](HWND h) { click(h, 60, 200); }, [](HWND, HWND p) { row(p, 2); },
          {{L"Spectrum", L"StyleId", std::to_wstring(FindCategory(GetCategoryLabels()[2].id).styleIds[0])}}},
         {"style row", false, [](HWND h) { click(h, 300, 200); }, [](HWND, HWND p) { row(p, 1); },
@@ -282,7 +286,6 @@ TEST_F(SettingsBridgeTest, EveryDelayedEditReachesTheFile) {
         {"colour picked", true, nullptr, [](HWND h, HWND) { click(h, stopX, 330); },
          {{L"Appearance", L"SpectrumPalette", L"-1"}, {L"Appearance", L"SpectrumGradientColor2", L"1193046"}}},
     };
-    OpenSettings();
     SettingsWindow& w = *SettingsWindowInstance;
     // The source is stored as the core stores it, without starting a capture
     // of an endpoint that does not exist.
