@@ -8,8 +8,15 @@
 TONFEL_WINE64="$(command -v /usr/lib/wine/wine64 || command -v wine64 || command -v wine)"
 TONFEL_WINESERVER="$(command -v /usr/lib/wine/wineserver64 || command -v wineserver)"
 _tonfel_pids=()
+_tonfel_wineprefix=""
 
 _tonfel_log() { echo "env: $*" >&2; }
+
+_tonfel_forget_pid() {
+  local kept=() p
+  for p in "${_tonfel_pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
+  _tonfel_pids=("${kept[@]}")
+}
 
 _tonfel_free_display() {
   local n
@@ -27,16 +34,27 @@ _tonfel_start_display() {
     _tonfel_log "using display $DISPLAY"
     return 0
   fi
-  local n i
-  n="$(_tonfel_free_display)" || { _tonfel_log "no free display number"; return 1; }
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$TONFEL_ENV_DIR/xvfb.log" 2>&1 &
-  _tonfel_pids+=("$!")
-  export DISPLAY=":$n"
-  for i in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    sleep 0.1
+  local n i pid attempt
+  # Another run may take the same free number at the same moment: the display
+  # is ours only once its lock file names our Xvfb; when ours gives up, the
+  # next free number is tried.
+  for attempt in 1 2 3 4 5; do
+    n="$(_tonfel_free_display)" || { _tonfel_log "no free display number"; return 1; }
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$TONFEL_ENV_DIR/xvfb.log" 2>&1 &
+    pid=$!
+    _tonfel_pids+=("$pid")
+    export DISPLAY=":$n"
+    for i in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      if [ "$({ tr -d ' ' <"/tmp/.X${n}-lock"; } 2>/dev/null)" = "$pid" ] && xdpyinfo >/dev/null 2>&1; then
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && break
+    _tonfel_forget_pid "$pid"
   done
-  _tonfel_log "Xvfb did not come up on $DISPLAY"
+  _tonfel_log "Xvfb did not come up on $DISPLAY (see $TONFEL_ENV_DIR/xvfb.log)"
   return 1
 }
 
@@ -66,6 +84,7 @@ _tonfel_start_audio() {
 
 _tonfel_start_wine() {
   export WINEPREFIX="$TONFEL_ENV_DIR/wineprefix"
+  _tonfel_wineprefix="$WINEPREFIX"
   export WINEARCH=win64
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -124,10 +143,13 @@ tonfel_env_start() {
 }
 
 tonfel_env_stop() {
-  if [ -n "${WINEPREFIX:-}" ]; then
-    "$TONFEL_WINESERVER" -k >/dev/null 2>&1 || true
+  # Only the prefix started here: a WINEPREFIX of the caller's own is left alone.
+  if [ -n "${_tonfel_wineprefix:-}" ]; then
     local i
+    export WINEPREFIX="$_tonfel_wineprefix"
+    "$TONFEL_WINESERVER" -k >/dev/null 2>&1 || true
     for i in 1 2 3; do timeout 10 "$TONFEL_WINESERVER" -w >/dev/null 2>&1 && break; "$TONFEL_WINESERVER" -k >/dev/null 2>&1 || true; done
+    _tonfel_wineprefix=""
   fi
   local pid
   for pid in "${_tonfel_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
