@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app_identity.h"
+#include "core/ascii_text.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ const MenuRow kRows[kMenuRowCount] = {
 constexpr float kHighlightLeft = 8, kHighlightRight = 172, kHighlightInset = 3;
 constexpr float kTextLeft = 52, kTextRight = 156;
 constexpr float kIconCentreX = 30;
-
-bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
-    size_t i = 0;
-    for (; prefix[i]; ++i) {
-        if (i >= text.size()) return false;
-        const wchar_t c = text[i] >= L'A' && text[i] <= L'Z' ? static_cast<wchar_t>(text[i] + 32) : text[i];
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 #include "cloud/cloud_info.h"
 
-#include <climits>
 #include <vector>
 
 #include "cloud/cloud_protocol.h"
+#include "core/ascii_text.h"
 
 // Held on the heap and never freed (see the header).
 CloudInitInfo& GlobalCloudInfo = *new CloudInitInfo();
@@ -24,24 +24,6 @@ std::vector<std::wstring> SplitAtDots(const std::wstring& text) {
     }
 }
 
-bool IsWideSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f'; }
-
-// Like _wtoi: white space, optional sign, digits; saturates instead of overflowing.
-long long ReadPart(const std::wstring& text) {
-    size_t i = 0;
-    while (i < text.size() && IsWideSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
-        negative = text[i] == L'-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-        if (value <= INT_MAX) value = value * 10 + (text[i] - L'0');
-    if (value > INT_MAX) value = INT_MAX;
-    return negative ? -value : value;
-}
-
 }  // namespace
 
 int CompareVersions(const std::wstring& a, const std::wstring& b) {
@@ -49,8 +31,8 @@ int CompareVersions(const std::wstring& a, const std::wstring& b) {
     const std::vector<std::wstring> right = SplitAtDots(b);
     const size_t count = left.size() > right.size() ? left.size() : right.size();
     for (size_t i = 0; i < count; ++i) {
-        const long long x = i < left.size() ? ReadPart(left[i]) : 0;
-        const long long y = i < right.size() ? ReadPart(right[i]) : 0;
+        const int x = i < left.size() ? ReadDecimal(left[i]) : 0;
+        const int y = i < right.size() ? ReadDecimal(right[i]) : 0;
         if (x != y) return x < y ? -1 : 1;
     }
     return 0;

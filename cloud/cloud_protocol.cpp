@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/ascii_text.h"
+
 const char* const kCloudNotConfigured = "验证参数未配置";
 const char* const kCloudNoResponse = "服务器无响应";
 const char* const kCloudBadFormat = "服务器响应格式错误";
@@ -22,26 +24,6 @@ unsigned HexValue(char c) {
 }
 
 bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// Leading white space, optional sign, decimal digits; no digits give 0.
-// Saturates instead of overflowing.
-int ReadDecimal(const std::string& text, size_t pos) {
-    while (pos < text.size() && IsAsciiSpace(text[pos])) ++pos;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    long long value = 0;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-        if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (text[pos] - '0');
-        ++pos;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
 
 void AppendUtf8(std::string& out, unsigned v) {
     if (v < 0x80) {
@@ -184,9 +166,7 @@ std::string UnescapeJsonUnicode(const std::string& text) {
 }
 
 std::string HtmlBodyText(const std::string& html) {
-    std::string lower = html;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = LowerAscii(html);
     const size_t bodyTag = lower.find("<body");
     if (bodyTag == std::string::npos) return {};
     const size_t open = lower.find('>', bodyTag);

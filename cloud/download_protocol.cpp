@@ -3,29 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/ascii_text.h"
+
 namespace {
-
-wchar_t LowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
-    for (size_t i = 0; prefix[i] != L'\0'; ++i) {
-        if (i >= text.size() || LowerAscii(text[i]) != prefix[i]) return false;
-    }
-    return true;
-}
-
-// Reads like wcstol's decimal form: white space, a sign, digits; 0 without digits.
-long long ReadInteger(const std::wstring& text, size_t pos) {
-    while (pos < text.size() && (text[pos] == L' ' || text[pos] == L'\t' || text[pos] == L'\r' || text[pos] == L'\n'))
-        ++pos;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == L'-' || text[pos] == L'+')) negative = text[pos++] == L'-';
-    long long value = 0;
-    for (; pos < text.size() && text[pos] >= L'0' && text[pos] <= L'9'; ++pos) {
-        if (value < 100000000000LL) value = value * 10 + (text[pos] - L'0');
-    }
-    return negative ? -value : value;
-}
 
 std::wstring AsciiToWide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -96,9 +76,7 @@ std::wstring CompletionNoticePath(const std::string& encodedKey) {
 
 bool IsPlainExeName(const std::wstring& name) {
     if (name.size() <= 4) return false;
-    std::wstring tail = name.substr(name.size() - 4);
-    for (wchar_t& c : tail) c = LowerAscii(c);
-    if (tail != L".exe") return false;
+    if (LowerAscii(name.substr(name.size() - 4)) != L".exe") return false;
     return name.find_first_of(L"\\/:") == std::wstring::npos;
 }
 
@@ -108,7 +86,7 @@ std::vector<PeripheralTool> ParseToolCatalogue(const std::wstring& body, bool& o
     const size_t code = body.find(L"\"code\"");
     if (code != std::wstring::npos) {
         const size_t colon = body.find(L':', code);
-        if (colon != std::wstring::npos && ReadInteger(body, colon + 1) != 0) return tools;
+        if (colon != std::wstring::npos && ReadDecimal(body, colon + 1) != 0) return tools;
     }
     size_t pos = 0;
     for (;;) {

@@ -1,17 +1,8 @@
 #include "cloud/server_url.h"
 
-namespace {
+#include "core/ascii_text.h"
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    size_t i = 0;
-    for (; prefix[i] != '\0'; ++i) {
-        if (i >= text.size()) return false;
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
+namespace {
 
 // 1..65535 in decimal digits only; 0 otherwise.
 unsigned ParsePort(const std::string& text) {

@@ -1,11 +1,11 @@
 #include "core/settings_ini.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cwchar>
 #include <unordered_map>
 
+#include "core/ascii_text.h"
 #include "core/catalogue.h"
 
 namespace {
@@ -26,7 +26,7 @@ struct Reader {
     int Int(const wchar_t* section, const wchar_t* key, int fallback) const {
         std::wstring value;
         if (!read || !read(section, key, value)) return fallback;
-        return ParseIniInt(value);
+        return ReadDecimal(value);
     }
     int Clamped(const wchar_t* section, const wchar_t* key, int fallback, int lo, int hi) const {
         return Clamp(Int(section, key, fallback), lo, hi);
@@ -43,12 +43,6 @@ std::wstring Trimmed(const std::wstring& text, size_t begin, size_t end) {
     while (begin < end && IsBlank(text[begin])) ++begin;
     while (end > begin && IsBlank(text[end - 1])) --end;
     return text.substr(begin, end - begin);
-}
-
-std::wstring AsciiLower(std::wstring text) {
-    for (wchar_t& c : text)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return text;
 }
 
 std::vector<std::wstring> SplitLines(const std::wstring& text) {
@@ -85,20 +79,6 @@ bool KeyLine(const std::wstring& line, std::wstring& key) {
 }
 
 }  // namespace
-
-int ParseIniInt(const std::wstring& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) value = -value;
-    return static_cast<int>(std::min<long long>(std::max<long long>(value, INT_MIN), INT_MAX));
-}
 
 int PositionToPerMille(float position) { return static_cast<int>(position * 1000.0f + 0.5f); }
 
@@ -215,7 +195,7 @@ std::wstring MergeIniText(const std::wstring& text, const std::vector<IniEntry>&
         const std::wstring& line = lines[i];
         std::wstring name;
         if (SectionHeader(line, name)) {
-            currentName = AsciiLower(name);
+            currentName = LowerAscii(name);
             const auto added = sections.emplace(currentName, Section{i});
             // A repeated section is never read: it keeps its lines untouched.
             current = added.second ? &added.first->second : nullptr;
@@ -224,16 +204,16 @@ std::wstring MergeIniText(const std::wstring& text, const std::vector<IniEntry>&
         if (!current) continue;
         if (Trimmed(line, 0, line.size()).empty()) continue;
         current->last = i;
-        if (KeyLine(line, name)) keys.emplace(currentName + L"\n" + AsciiLower(name), i);
+        if (KeyLine(line, name)) keys.emplace(currentName + L"\n" + LowerAscii(name), i);
     }
 
     // New keys of existing sections, by the line they follow; new sections in order.
     std::unordered_map<size_t, std::vector<std::wstring>> insertions;
     std::vector<std::pair<std::wstring, std::vector<std::wstring>>> newSections;
     for (const IniEntry& entry : entries) {
-        const std::wstring sectionName = AsciiLower(entry.section);
+        const std::wstring sectionName = LowerAscii(entry.section);
         std::wstring line = entry.key + L"=" + entry.value;
-        const auto key = keys.find(sectionName + L"\n" + AsciiLower(entry.key));
+        const auto key = keys.find(sectionName + L"\n" + LowerAscii(entry.key));
         if (key != keys.end()) {
             lines[key->second] = std::move(line);
             continue;
@@ -244,7 +224,7 @@ std::wstring MergeIniText(const std::wstring& text, const std::vector<IniEntry>&
             continue;
         }
         auto added = std::find_if(newSections.begin(), newSections.end(),
-                                  [&](const auto& s) { return AsciiLower(s.first) == sectionName; });
+                                  [&](const auto& s) { return LowerAscii(s.first) == sectionName; });
         if (added == newSections.end()) {
             newSections.emplace_back(entry.section, std::vector<std::wstring>());
             added = newSections.end() - 1;

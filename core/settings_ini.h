@@ -21,10 +21,6 @@ struct IniEntry {
 constexpr int kMaxGradientStops = 10;
 constexpr size_t kMaxSourceIdLength = 511;
 
-// The decimal number at the start of the text, with its sign, after leading
-// blanks; 0 when there is none. Values beyond int32 saturate.
-int ParseIniInt(const std::wstring& text);
-
 // A stop position as it is stored: per mille, rounded half up.
 int PositionToPerMille(float position);
 

@@ -1,14 +1,8 @@
 #include "cloud/tools/tool_names.h"
 
+#include "core/ascii_text.h"
+
 namespace {
-
-wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-std::wstring LowerAscii(const std::wstring& text) {
-    std::wstring out = text;
-    for (wchar_t& c : out) c = LowerAscii(c);
-    return out;
-}
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 

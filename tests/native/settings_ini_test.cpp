@@ -31,14 +31,6 @@ Ini Save(const AppSettings& s) {
     return ini;
 }
 
-TEST(SettingsIni, ParseIniInt) {
-    struct Case { const wchar_t* text; int value; };
-    const Case cases[] = {{L"42", 42}, {L"-1920", -1920}, {L"  17", 17}, {L"+5", 5}, {L"12abc", 12},
-                          {L"abc", 0}, {L"", 0}, {L"-", 0}, {L"99999999999", 2147483647},
-                          {L"-99999999999999999999", -2147483647 - 1}, {L"0x10", 0}, {L"3.7", 3}};
-    for (const Case& c : cases) EXPECT_EQ(ParseIniInt(c.text), c.value) << std::string(c.text, c.text + wcslen(c.text));
-}
-
 TEST(SettingsIni, FirstRun) {
     const AppSettings s = Load({});
     EXPECT_EQ(s.windowWidth, 750);
