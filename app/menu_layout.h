@@ -91,7 +91,3 @@ std::wstring MakeAppPageUrl(const std::wstring& base, const std::wstring& id);
 
 // The product page from CloudBaseUrl and CloudAppId, or empty.
 std::wstring AppPageUrl();
-
-// True only for an http:// or https:// address with a non-empty host, the
-// only kind of address from the cloud answer that is handed to the shell.
-bool IsWebAddress(const std::wstring& address);

@@ -22,6 +22,7 @@
 #include "core/app_identity.h"
 #include "core/app_settings.h"
 #include "core/com_ptr.h"
+#include "core/web_address.h"
 #include "render/graphics_factories.h"
 #include "render/spectrum_colors.h"
 #include "resources/icons/menu_icons.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/menu_layout.h"
+#include "core/web_address.h"
 
 const wchar_t kAboutNotice[] = L"Copyright © ";
 
