@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "audio/capture.h"
-#include "audio/device_entry.h"
+#include "audio/source_selection.h"
 #include "audio/spectrum_analyser.h"
 #include "core/app_settings.h"
 #include "core/catalogue.h"

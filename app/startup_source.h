@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "audio/device_entry.h"
+#include "core/device_entry.h"
 
 // The index of the configured source (sourceId not empty), else of the default
 // playback endpoint, or of the default recording endpoint only when there is no

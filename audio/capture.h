@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "audio/device_entry.h"
 #include "audio/sample_mixing.h"
+#include "audio/source_selection.h"
 #include "core/com_ptr.h"
 
 // A thread that is joined, not detached. Made from the handle of a started

@@ -4,9 +4,13 @@
 
 #include <string>
 
-#include "audio/device_entry.h"
+#include "core/device_entry.h"
 
 struct AppSettings;
+
+// Every active endpoint, playback endpoints first (EnumerateAudioDevices):
+// read at start-up and again whenever the settings window opens. UI thread only.
+extern DeviceList AudioDeviceList;
 
 // The name an endpoint is listed under: its friendly name, or "未命名设备"
 // when the property has no text (null or empty).

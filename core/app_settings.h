@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/device_entry.h"
+#include "core/device_entry.h"
 
 // 0x00BBGGRR, red in the low byte, as Windows' COLORREF.
 using ColorRef = std::uint32_t;

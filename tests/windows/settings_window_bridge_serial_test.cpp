@@ -14,7 +14,6 @@
 #include "app/settings_bridge.h"
 #include "app/startup.h"
 #include "audio/capture.h"
-#include "audio/device_entry.h"
 #include "audio/source_selection.h"
 #include "audio/spectrum_analyser.h"
 #include "core/app_settings.h"

@@ -1,4 +1,5 @@
-// One audio endpoint as the capture side and the settings window see it.
+// One audio endpoint as the capture side and the settings window see it: a
+// plain record, filled by the capture side. Pure.
 #pragma once
 
 #include <string>
@@ -11,7 +12,3 @@ struct DeviceEntry {
 };
 
 using DeviceList = std::vector<DeviceEntry>;
-
-// Every active endpoint, playback endpoints first (EnumerateAudioDevices):
-// read at start-up and again whenever the settings window opens. UI thread only.
-extern DeviceList AudioDeviceList;
