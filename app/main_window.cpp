@@ -58,7 +58,7 @@ void ShowSpectrumWindow(HWND window) {
     ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
     SetTimer(window, kRenderTimer, kRenderTimerMs, nullptr);
     SetForegroundWindow(window);
-    PaintSpectrumWindow();
+    PaintSpectrumWindow(MainWindowHandle);
 }
 
 // Ends a drag or resize, keeping where the window got to.
@@ -72,7 +72,7 @@ void EndPointerAction(bool release) {
 
 LRESULT OnTimer(HWND window, WPARAM id) {
     if (id == kRenderTimer) {
-        PaintSpectrumWindow();
+        PaintSpectrumWindow(MainWindowHandle);
     } else if (id == kCloudInitTimeoutTimer) {
         KillTimer(window, kCloudInitTimeoutTimer);
         if (!StartupContinued) {
@@ -158,7 +158,7 @@ LRESULT OnMouseMove(HWND window, int x, int y) {
     const int hit = HitTestArrowButtons(client, x, y);
     if (hit != HoveredArrow) {
         HoveredArrow = hit;
-        PaintSpectrumWindow();
+        PaintSpectrumWindow(MainWindowHandle);
     }
     if (ResizingWindow) {
         POINT cursor{};
@@ -166,7 +166,7 @@ LRESULT OnMouseMove(HWND window, int x, int y) {
         const int width = std::max<int>(kMinWindowWidth, ResizeStartSize.cx + cursor.x - ResizeStartCursor.x);
         const int height = std::max<int>(kMinWindowHeight, ResizeStartSize.cy + cursor.y - ResizeStartCursor.y);
         SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        PaintSpectrumWindow();
+        PaintSpectrumWindow(MainWindowHandle);
     } else if (DraggingWindow) {
         POINT cursor{};
         GetCursorPos(&cursor);
@@ -232,7 +232,7 @@ LRESULT OnLButtonDblClk(HWND window, int x, int y) {
                      RestoreRect.bottom - RestoreRect.top, SWP_NOACTIVATE);
     }
     SaveSettings(MainWindowHandle);
-    PaintSpectrumWindow();
+    PaintSpectrumWindow(MainWindowHandle);
     return 0;
 }
 
@@ -279,7 +279,13 @@ void ContinueStartup(HWND window) {
         SelectCaptureDevice(AudioDeviceList[static_cast<size_t>(found)].id);
     }
     SetTimer(window, kRenderTimer, kRenderTimerMs, nullptr);
-    PaintSpectrumWindow();
+    PaintSpectrumWindow(MainWindowHandle);
+}
+
+void HideAndStopCapture(HWND mainWindow) {
+    KillTimer(mainWindow, kRenderTimer);
+    CaptureRunning = false;
+    ShowWindow(mainWindow, SW_HIDE);
 }
 
 void SetLockMode(bool locked) {
@@ -289,7 +295,7 @@ void SetLockMode(bool locked) {
     HoveredArrow = 0;
     ReleaseCapture();
     SaveSettings(MainWindowHandle);
-    PaintSpectrumWindow();
+    PaintSpectrumWindow(MainWindowHandle);
 }
 
 void StepStyle(int delta) {
@@ -298,7 +304,7 @@ void StepStyle(int delta) {
     settings.ApplyStyleDefaultPalette(settings.styleId);
     SaveSettings(MainWindowHandle);
     StyleBannerDeadline = GetTickCount64() + 1800;
-    PaintSpectrumWindow();
+    PaintSpectrumWindow(MainWindowHandle);
     if (SettingsWindowInstance) SettingsWindowInstance->Refresh();
 }
 
@@ -306,7 +312,7 @@ void ApplyTopmost(bool show) {
     if (!MainWindowHandle) return;
     SetWindowPos(MainWindowHandle, GetSettings().alwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : 0));
-    if (show) PaintSpectrumWindow();
+    if (show) PaintSpectrumWindow(MainWindowHandle);
 }
 
 void RequestExit() { PostMessageW(MainWindowHandle, WM_EXIT_REQUEST, 0, 0); }
@@ -362,7 +368,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_MOUSELEAVE:
             MouseInside = false;
             HoveredArrow = 0;
-            PaintSpectrumWindow();
+            PaintSpectrumWindow(MainWindowHandle);
             return 0;
         case WM_LBUTTONDOWN:
             return OnLButtonDown(window, x, y);

@@ -42,6 +42,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 // The second half of start-up, run exactly once.
 void ContinueStartup(HWND mainWindow);
 
+// Kills RenderTimer, asks the capture thread to stop without waiting for it
+// and hides the main window, before the update window takes over. The thread
+// is joined at exit or by the next SelectCaptureDevice.
+void HideAndStopCapture(HWND mainWindow);
+
 void AddTrayIcon(HINSTANCE instance);
 
 // Locks or unlocks the window against moving, resizing, filling and stepping.

@@ -20,7 +20,7 @@ void SettingsCbApplyAnalysis() {
     const AppSettings& s = GetSettings();
     AnalyserSensitivity.store(s.sensitivity, std::memory_order_relaxed);
     AnalyserSmoothing.store(s.smoothing, std::memory_order_relaxed);
-    PaintSpectrumWindow();
+    PaintSpectrumWindow(MainWindowHandle);
 }
 
 bool SettingsCbSelectSource(const std::wstring& id) {
@@ -41,7 +41,7 @@ void SettingsCbSetStyle(int id) {
     s.ApplyStyleDefaultPalette(id);
     SaveSettings(MainWindowHandle);
     StyleBannerDeadline = GetTickCount64() + 1800;
-    PaintSpectrumWindow();
+    PaintSpectrumWindow(MainWindowHandle);
     if (SettingsWindowInstance) SettingsWindowInstance->Refresh();
 }
 

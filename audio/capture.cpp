@@ -21,7 +21,6 @@
 #include <new>
 #include <utility>
 
-#include "app/startup.h"
 #include "audio/capture_session.h"
 #include "audio/source_selection.h"
 #include "audio/spectrum_analyser.h"
@@ -276,12 +275,6 @@ void UseDefaultDevice() {
     if (index < 0) return;
     const std::wstring id = AudioDeviceList[static_cast<std::size_t>(index)].id;
     SelectCaptureDevice(id);
-}
-
-void HideAndStopCapture(HWND mainWindow) {
-    KillTimer(mainWindow, kRenderTimer);
-    CaptureRunning = false;
-    ShowWindow(mainWindow, SW_HIDE);
 }
 
 void CaptureThread(DeviceEntry entry) {

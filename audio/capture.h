@@ -90,10 +90,6 @@ void SelectCaptureDevice(const std::wstring& id);
 // default endpoint in the list, the running capture keeps running.
 void UseDefaultDevice();
 
-// Kills RenderTimer, asks the capture thread to stop without waiting and
-// hides the main window. The thread is joined at exit.
-void HideAndStopCapture(HWND mainWindow);
-
 // The capture thread's body, in a multithreaded COM apartment of its own.
 // Ends by itself when the endpoint cannot be opened or is lost. However it
 // ends, it leaves the published bands and waveform empty, as in silence.

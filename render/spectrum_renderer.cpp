@@ -5,7 +5,6 @@
 #include <mutex>
 #include <string>
 
-#include "app/startup.h"
 #include "audio/spectrum_analyser.h"
 #include "core/app_identity.h"
 #include "core/app_settings.h"
@@ -200,8 +199,7 @@ void FreeBackBuffer() {
     SpectrumBackBuffer = BackBuffer{};
 }
 
-void PaintSpectrumWindow() {
-    const HWND window = MainWindowHandle;
+void PaintSpectrumWindow(HWND window) {
     if (!window || !IsWindowVisible(window)) return;
     RECT rect;
     if (!GetWindowRect(window, &rect)) return;

@@ -41,9 +41,9 @@ extern TargetSize SpectrumTargetSize;  // size the target was last made for
 extern ComPtr<ID2D1SolidColorBrush> SpectrumFrameBrush;
 extern ComPtr<ID2D1SolidColorBrush> SpectrumDefaultBrush;
 
-// Renders one frame of the main window and pushes it to the screen; nothing
-// while the window is missing or hidden.
-void PaintSpectrumWindow();
+// Renders one frame of the spectrum window and pushes it to the screen;
+// nothing while the window is missing or hidden.
+void PaintSpectrumWindow(HWND window);
 
 // Draws one complete frame of the selected style into a memory DC.
 void RenderSpectrum(HDC memoryDc, int width, int height, float time);

@@ -38,7 +38,6 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #include "bench/common/fixed_spectrum.h"
 #include "core/app_settings.h"
 #include "core/app_strings.h"
@@ -224,9 +223,8 @@ int RunLeak(double leakSeconds) {
     const HDC screen = GetDC(nullptr);
     // A hidden window renders nothing: no back buffer is made.
     const HWND hidden = MakeWindow(false);
-    MainWindowHandle = hidden;
     const double hiddenStart = Now();
-    for (int i = 0; i < 1000; ++i) PaintSpectrumWindow();
+    for (int i = 0; i < 1000; ++i) PaintSpectrumWindow(hidden);
     const double hiddenMs = (Now() - hiddenStart) * 1000.0 / 1000;
     const bool hiddenIdle = SpectrumBackBuffer.memoryDc == nullptr;
     std::printf("hidden window: %.4f ms per paint call, %s\n", hiddenMs,
@@ -237,7 +235,6 @@ int RunLeak(double leakSeconds) {
     // each, the window a little larger on every other round, so that a round
     // of all styles takes seconds even where drawing is slow (Wine).
     const HWND window = MakeWindow(true);
-    MainWindowHandle = window;
     std::vector<int> styles;
     for (int style = 0; style < kStyleCount; ++style)
         if (StyleRoutineFor(style)) styles.push_back(style);
@@ -256,7 +253,7 @@ int RunLeak(double leakSeconds) {
                 SetWindowPos(window, nullptr, 0, 0, kW + (larger ? 40 : 0), kH + (larger ? 20 : 0),
                              SWP_NOMOVE | SWP_NOZORDER);
             }
-            PaintSpectrumWindow();
+            PaintSpectrumWindow(window);
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         }
@@ -290,7 +287,6 @@ int RunLeak(double leakSeconds) {
     std::printf("\n");
     if (before.gdi == 0 && after.gdi == 0) std::printf("(GetGuiResources reports 0 here; the probe slot stands in)\n");
 
-    MainWindowHandle = nullptr;
     DestroyWindow(window);
     FreeBackBuffer();
     ReleaseDC(nullptr, screen);

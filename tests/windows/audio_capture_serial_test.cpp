@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/startup.h"
 #include "audio/capture.h"
 #include "audio/source_selection.h"

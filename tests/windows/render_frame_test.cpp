@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/startup.h"
 #include "audio/spectrum_analyser.h"
 #include "core/app_identity.h"
 #include "core/app_settings.h"
@@ -270,18 +269,16 @@ TEST_F(RenderFrame, PaintOnlyAVisibleWindow) {
     const HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 40, 40,
                                         400, 200, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_TRUE(window);
-    MainWindowHandle = window;
     FreeBackBuffer();
-    PaintSpectrumWindow();
+    PaintSpectrumWindow(window);
     EXPECT_EQ(SpectrumBackBuffer.memoryDc, nullptr);
 
     ShowWindow(window, SW_SHOWNOACTIVATE);
-    PaintSpectrumWindow();
+    PaintSpectrumWindow(window);
     EXPECT_NE(SpectrumBackBuffer.memoryDc, nullptr);
     EXPECT_EQ(SpectrumBackBuffer.width, 400);
     EXPECT_EQ(SpectrumBackBuffer.height, 200);
 
-    MainWindowHandle = nullptr;
     DestroyWindow(window);
     FreeBackBuffer();
 }
