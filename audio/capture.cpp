@@ -9,7 +9,6 @@
 #include "audio/capture.h"
 
 #include <mmdeviceapi.h>
-#include <process.h>
 #include <propidl.h>
 // PKEY_Device_FriendlyName is in no library: defined here, once.
 #include <initguid.h>
@@ -128,10 +127,6 @@ void RunCapture(const DeviceEntry& entry) {
     RunCaptureLoop(session, packets, IdleWaitMs(stream.periodUs, stream.bufferUs));
 }
 
-std::uintptr_t BeginThread(unsigned(__stdcall* routine)(void*), void* argument) {
-    return _beginthreadex(nullptr, 0, routine, argument, 0, nullptr);
-}
-
 unsigned __stdcall CaptureThreadEntry(void* argument) {
     const std::unique_ptr<DeviceEntry> entry(static_cast<DeviceEntry*>(argument));
     CaptureThread(std::move(*entry));
@@ -143,32 +138,17 @@ bool StartCaptureThread(const DeviceEntry& entry) {
     std::unique_ptr<DeviceEntry> copy(new (std::nothrow) DeviceEntry(entry));
     const ThreadStartFunction start = StartCaptureThreadFunction;
     if (!copy || !start) return false;
-    const std::uintptr_t thread = start(CaptureThreadEntry, copy.get());
-    if (thread == 0) return false;
+    const HANDLE thread = start(CaptureThreadEntry, copy.get());
+    if (!thread) return false;
     copy.release();  // the thread owns it now
-    CaptureThreadObject.Adopt(reinterpret_cast<HANDLE>(thread));
+    CaptureThreadObject.Adopt(thread);
     return true;
 }
 
 }  // namespace
 
-ThreadStartFunction StartCaptureThreadFunction = BeginThread;
+ThreadStartFunction StartCaptureThreadFunction = StartThread;
 CaptureStreamOpener OpenCaptureStream = OpenEndpointStream;
-
-JoinableThread::~JoinableThread() {
-    if (handle_) CloseHandle(handle_);
-}
-
-void JoinableThread::join() {
-    if (!handle_) return;
-    WaitForSingleObject(handle_, INFINITE);
-    CloseHandle(std::exchange(handle_, nullptr));
-}
-
-void JoinableThread::Adopt(HANDLE thread) {
-    if (handle_) CloseHandle(handle_);
-    handle_ = thread;
-}
 
 CaptureStream::~CaptureStream() {
     if (client) client->Stop();

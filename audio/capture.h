@@ -14,35 +14,16 @@
 #include "audio/sample_mixing.h"
 #include "audio/source_selection.h"
 #include "core/com_ptr.h"
-
-// A thread that is joined, not detached. Made from the handle of a started
-// thread, so that starting one can fail without an exception.
-class JoinableThread {
-public:
-    JoinableThread() = default;
-    ~JoinableThread();  // lets the handle go; the thread should have been joined
-    JoinableThread(const JoinableThread&) = delete;
-    JoinableThread& operator=(const JoinableThread&) = delete;
-
-    bool joinable() const { return handle_ != nullptr; }
-    // Waits for the thread to end, then lets its handle go.
-    void join();
-    HANDLE native_handle() const { return handle_; }
-    // Takes over the handle of a thread just started; only while not joinable.
-    void Adopt(HANDLE thread);
-
-private:
-    HANDLE handle_ = nullptr;
-};
+#include "core/thread_start.h"
 
 // Set while the capture thread may run; cleared to stop it (sequentially consistent).
 extern std::atomic<bool> CaptureRunning;
 // The one capture thread; joined before another starts and at exit.
 extern JoinableThread CaptureThreadObject;
 
-// Starts routine(argument) on a new thread as _beginthreadex does: its handle,
-// or 0 when no thread can be made. Tests replace it.
-using ThreadStartFunction = std::uintptr_t (*)(unsigned(__stdcall* routine)(void*), void* argument);
+// How the capture thread is started: StartThread, its handle or null when no
+// thread can be made. Tests replace it.
+using ThreadStartFunction = HANDLE (*)(ThreadEntry entry, void* argument);
 extern ThreadStartFunction StartCaptureThreadFunction;
 
 // A started stream as the capture loop reads it.

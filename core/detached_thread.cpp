@@ -1,16 +1,13 @@
 #include "core/detached_thread.h"
 
-#include <windows.h>
-#include <process.h>
-
 #include <memory>
 #include <new>
 #include <utility>
 
-bool StartDetachedThread(unsigned (*entry)(void* argument), void* argument) noexcept {
-    const uintptr_t thread = _beginthreadex(nullptr, 0, entry, argument, 0, nullptr);
-    if (thread == 0) return false;
-    CloseHandle(reinterpret_cast<HANDLE>(thread));
+bool StartDetachedThread(ThreadEntry entry, void* argument) noexcept {
+    const HANDLE thread = StartThread(entry, argument);
+    if (!thread) return false;
+    CloseHandle(thread);
     return true;
 }
 

@@ -1,12 +1,13 @@
-// Starting a worker thread that nothing waits for.
+// Starting a worker thread that nothing waits for, through StartThread.
 #pragma once
 
 #include <functional>
 
+#include "core/thread_start.h"
+
 // Runs entry(argument) on a new detached thread. False when no thread could
-// be made; entry then never runs and argument is still the caller's. Made
-// with the C runtime's thread start, so it cannot throw.
-bool StartDetachedThread(unsigned (*entry)(void* argument), void* argument) noexcept;
+// be made; entry then never runs and argument is still the caller's.
+bool StartDetachedThread(ThreadEntry entry, void* argument) noexcept;
 
 // Runs job on a new detached thread. False when no thread could be made; the
 // job is then dropped unrun.

@@ -143,7 +143,7 @@ bool OpenScriptedStream(const DeviceEntry&, CaptureStream& stream) {
 }
 
 bool FailSetUp(const DeviceEntry&, CaptureStream&) { return false; }
-std::uintptr_t NoThread(unsigned(__stdcall*)(void*), void*) { return 0; }
+HANDLE NoThread(ThreadEntry, void*) { return nullptr; }
 
 // A handle of the current capture thread that outlives its join.
 HANDLE CaptureThreadHandle() {
