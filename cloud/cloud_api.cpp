@@ -1,17 +1,16 @@
-// WinHTTP transport of the cloud API: one session, connection and request per
-// call, 5 s time-outs, server certificates checked as WinHTTP does by default.
+// Transport of the cloud API: one POST through the shared WinHTTP request,
+// 5 s time-outs, answers of at most kMaxCloudAnswerBytes.
 #include "cloud/cloud_api.h"
 
 #include <windows.h>
 #include <wincrypt.h>
-#include <winhttp.h>
 
 #include <ctime>
 #include <cstdlib>
 
 #include "cloud/cloud_protocol.h"
+#include "cloud/http_request.h"
 #include "cloud/server_url.h"
-#include "cloud/winhttp_handle.h"
 #include "core/app_identity.h"
 #include "core/text_convert.h"
 
@@ -28,95 +27,43 @@ void SeedRandomOnce() {
                static_cast<unsigned>(std::time(nullptr)));
 }
 
-std::string Failure(const char* text) { return WithErrorNumber(text, GetLastError()); }
+// The message of a request that failed before its answer was read whole:
+// the failing step's text and its Windows error number.
+const char* FailureText(HttpStep step) {
+    switch (step) {
+        case HttpStep::Open: return "网络初始化失败(GetLastError=";
+        case HttpStep::Connect: return "连接服务器失败(GetLastError=";
+        case HttpStep::OpenRequest: return "创建请求失败(GetLastError=";
+        case HttpStep::Send: return "发送请求失败(GetLastError=";
+        case HttpStep::Receive: return "接收响应失败(GetLastError=";
+        case HttpStep::Status: return "读取HTTP状态失败(GetLastError=";
+        default: return kCloudReadFailed;
+    }
+}
 
 // Sends the request and reads status and body. Returns the status, or 0 with
-// the message of the failing step.
+// the message of the failing step. A body cut short or too long is no
+// answer: it is discarded and reported, the status kept.
 CloudTransport Exchange(const ServerUrl& server, const CloudRequest& request) {
+    HttpRequest http;
+    http.verb = L"POST";
+    http.path = Utf8ToWide(request.path);
+    http.userAgent = L"BremsaVerify/1.0";
+    http.headers = L"Content-Type: application/x-www-form-urlencoded\r\n";
+    http.body = request.body;
+    http.answer = HttpBody::ReadAny;
+    http.timeouts = HttpTimeouts{kTimeoutMs, kTimeoutMs, kTimeoutMs, kTimeoutMs};
+    http.boundHeaderWait = false;
+    http.maxBodyBytes = kMaxCloudAnswerBytes;
     CloudTransport out;
-    // Declared in opening order, so that they close request, connection, session.
-    HttpHandle session, connection, handle;
-    session.reset(WinHttpOpen(L"BremsaVerify/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                              WINHTTP_NO_PROXY_BYPASS, 0));
-    if (!session) {
-        out.message = Failure("网络初始化失败(GetLastError=");
-        return out;
-    }
-    WinHttpSetTimeouts(session.get(), kTimeoutMs, kTimeoutMs, kTimeoutMs, kTimeoutMs);
-
-    if (!server.valid) {
-        out.message = WithErrorNumber("连接服务器失败(GetLastError=", ERROR_WINHTTP_INVALID_URL);
-        return out;
-    }
-    connection.reset(WinHttpConnect(session.get(), Utf8ToWide(server.host).c_str(),
-                                    static_cast<INTERNET_PORT>(server.port), 0));
-    if (!connection) {
-        out.message = Failure("连接服务器失败(GetLastError=");
-        return out;
-    }
-    const std::wstring path = Utf8ToWide(request.path);
-    handle.reset(WinHttpOpenRequest(connection.get(), L"POST", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                    WINHTTP_DEFAULT_ACCEPT_TYPES, server.secure ? WINHTTP_FLAG_SECURE : 0));
-    if (!handle) {
-        out.message = Failure("创建请求失败(GetLastError=");
-        return out;
-    }
-    const DWORD length = static_cast<DWORD>(request.body.size());
-    if (!WinHttpSendRequest(handle.get(), L"Content-Type: application/x-www-form-urlencoded\r\n",
-                            static_cast<DWORD>(-1L), const_cast<char*>(request.body.data()), length, length, 0)) {
-        out.message = Failure("发送请求失败(GetLastError=");
-        return out;
-    }
-    if (!WinHttpReceiveResponse(handle.get(), nullptr)) {
-        out.message = Failure("接收响应失败(GetLastError=");
-        return out;
-    }
-    DWORD status = 0;
-    DWORD size = sizeof status;
-    if (!WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX) ||
-        status == 0) {
-        out.message = Failure("读取HTTP状态失败(GetLastError=");
-        return out;
-    }
-    out.status = status;
-
-    // A body cut short, by a failing read or a failing availability query, is
-    // no answer: it is discarded and reported.
-    for (;;) {
-        DWORD available = 0;
-        if (!WinHttpQueryDataAvailable(handle.get(), &available)) {
-            out.body.clear();
-            out.message = Failure(kCloudReadFailed);
-            break;
-        }
-        if (available == 0) break;
-        if (out.body.size() + available > kMaxCloudAnswerBytes) {
-            out.body.clear();
-            out.message = WithErrorNumber(kCloudReadFailed, ERROR_NOT_ENOUGH_MEMORY);
-            break;
-        }
-        const size_t before = out.body.size();
-        out.body.resize(before + available);
-        DWORD read = 0;
-        if (!WinHttpReadData(handle.get(), &out.body[before], available, &read)) {
-            out.body.clear();
-            out.message = Failure(kCloudReadFailed);
-            break;
-        }
-        out.body.resize(before + read);
-        if (read == 0) break;
-    }
-    // A connection that closes before the announced length is a cut answer
-    // too, whether or not the platform reports it as a failing read.
-    DWORD announced = 0;
-    size = sizeof announced;
-    if (out.message.empty() &&
-        WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
-                            WINHTTP_HEADER_NAME_BY_INDEX, &announced, &size, WINHTTP_NO_HEADER_INDEX) &&
-        out.body.size() < announced) {
+    const HttpOutcome outcome = SendHttpRequest(server, http, [&out](const char* data, DWORD size) {
+        out.body.append(data, size);
+        return true;
+    });
+    out.status = outcome.status;
+    if (!outcome.ok) {
         out.body.clear();
-        out.message = WithErrorNumber(kCloudReadFailed, ERROR_WINHTTP_CONNECTION_ERROR);
+        out.message = WithErrorNumber(FailureText(outcome.failed), outcome.error);
     }
     return out;
 }

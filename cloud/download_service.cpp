@@ -30,21 +30,7 @@ HttpChunkSink AppendTo(std::string& bytes) {
     };
 }
 
-// An answer of the service is read into memory only up to the API client's
-// bound; a longer one fails the request and sets tooLong.
-HttpChunkSink AppendBounded(std::string& bytes, bool& tooLong) {
-    return [&bytes, &tooLong](const char* data, DWORD size) {
-        if (size > kMaxCloudAnswerBytes - bytes.size()) {
-            tooLong = true;
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return false;
-        }
-        bytes.append(data, size);
-        return true;
-    };
-}
-
-std::wstring DownloadErrorText(const HttpGetOutcome& outcome) {
+std::wstring DownloadErrorText(const HttpOutcome& outcome) {
     return outcome.status != 0 ? L"下载失败(HTTP状态=" + std::to_wstring(outcome.status) + L")"
                                : L"下载失败(GetLastError=" + std::to_wstring(outcome.error) + L")";
 }
@@ -59,7 +45,7 @@ std::wstring FetchToFile(const DownloadServiceSettings& settings, const std::wst
     bool createFailed = false;
     bool writeFailed = false;
     std::uint64_t written = 0;
-    const HttpGetOutcome outcome = HttpGet(
+    const HttpOutcome outcome = HttpGet(
         server, Utf8ToWide(server.path), settings.userAgent, HttpBody::Read,
         [&](const char* data, DWORD size) {
             DWORD done = 0;
@@ -104,7 +90,7 @@ bool DownloadUrl(const std::wstring& url, std::string& bytes, std::wstring& erro
         return false;
     }
     ServerUrl server = SplitServerUrl(WideToUtf8(url));
-    const HttpGetOutcome outcome =
+    const HttpOutcome outcome =
         HttpGet(server, Utf8ToWide(server.path), DownloadUserAgent(), HttpBody::Read, AppendTo(bytes));
     if (outcome.ok) return true;
     bytes.clear();
@@ -116,9 +102,9 @@ std::vector<PeripheralTool> ListPeripheralTools(const DownloadServiceSettings& s
     ok = false;
     if (!settings.toolsEnabled || settings.baseUrl.empty()) return {};
     std::string body;
-    bool tooLong = false;
+    // An answer of the service is read into memory only up to the API client's bound.
     if (!HttpGet(ServiceServer(settings), CatalogueRequestPath(), settings.userAgent, HttpBody::Read,
-                 AppendBounded(body, tooLong), nullptr, settings.timeouts)
+                 AppendTo(body), nullptr, settings.timeouts, kMaxCloudAnswerBytes)
              .ok)
         return {};
     return ParseToolCatalogue(Utf8ToWide(body), ok);
@@ -134,11 +120,10 @@ std::wstring DownloadPeripheralTool(const DownloadServiceSettings& settings, con
     const ServerUrl server = ServiceServer(settings);
     const std::string key = EncodedKey(tool.key);
     std::string answer;
-    bool tooLong = false;
-    const HttpGetOutcome signedRequest = HttpGet(server, SignedAddressRequestPath(key), settings.userAgent,
-                                                 HttpBody::Read, AppendBounded(answer, tooLong), nullptr,
-                                                 settings.timeouts);
-    if (tooLong) return Utf8ToWide(WithErrorNumber(kCloudReadFailed, ERROR_NOT_ENOUGH_MEMORY));
+    const HttpOutcome signedRequest = HttpGet(server, SignedAddressRequestPath(key), settings.userAgent,
+                                              HttpBody::Read, AppendTo(answer), nullptr, settings.timeouts,
+                                              kMaxCloudAnswerBytes);
+    if (signedRequest.tooLong) return Utf8ToWide(WithErrorNumber(kCloudReadFailed, ERROR_NOT_ENOUGH_MEMORY));
     if (!signedRequest.ok) return L"签名请求失败 (HTTP " + std::to_wstring(signedRequest.status) + L")";
 
     std::wstring url;

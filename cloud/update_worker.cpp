@@ -31,7 +31,7 @@ std::wstring SignedPackageAddress(const std::wstring& packageAddress) {
     const std::wstring key = UpdatePackageKey(packageAddress);
     if (key.empty() || CloudBaseUrl.empty()) return {};
     std::string body;
-    const HttpGetOutcome outcome =
+    const HttpOutcome outcome =
         HttpGet(CloudServer(), SignedAddressRequestPath(ReencodeKey(WideToUtf8(key))), DownloadUserAgent(),
                 HttpBody::Read, [&body](const char* data, DWORD size) {
                     body.append(data, size);
@@ -98,7 +98,7 @@ bool DownloadToFile(const std::wstring& url, const std::wstring& packagePath, HW
     HANDLE file = INVALID_HANDLE_VALUE;
     DWORD total = 0;
     DWORD received = 0;
-    const HttpGetOutcome outcome = HttpGet(
+    const HttpOutcome outcome = HttpGet(
         server, Utf8ToWide(server.path), L"TonfelSpectrumUpdater/" + AppVersion, HttpBody::Read,
         [&](const char* data, DWORD size) {
             DWORD written = 0;

@@ -18,7 +18,7 @@ using namespace testing_support;
 // Switches the local cloud server's scenario through its control path.
 bool SetScenario(const std::string& port, const std::wstring& name) {
     const ServerUrl server = SplitServerUrl("http://127.0.0.1:" + port);
-    const HttpGetOutcome outcome = HttpGet(server, L"/_control/scenario?name=" + name, L"test", HttpBody::Read,
+    const HttpOutcome outcome = HttpGet(server, L"/_control/scenario?name=" + name, L"test", HttpBody::Read,
                                            [](const char*, DWORD) { return true; });
     return outcome.ok;
 }
