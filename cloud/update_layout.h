@@ -1,5 +1,6 @@
-// Geometry of the update window: a 450 x 370 card at (10, 10) in a 470 x 390
-// layered window. Card coordinates throughout. Pure.
+// Geometry of the update window, a 450 x 370 card at (10, 10) in a 470 x 390
+// layered window (card coordinates throughout), and the texts of its status
+// line that depend on the download. Pure.
 #pragma once
 
 #include <cstddef>
@@ -62,3 +63,8 @@ std::wstring FitWithEllipsis(const std::wstring& text, Fits fits) {
     }
     return EllipsizedPrefix(text, low);
 }
+
+// "1023 B", "1 KB", "5 MB": truncating shifts.
+std::wstring FormatByteSize(std::uint32_t bytes);
+// "正在下载 3 MB / 10 MB  (30%)"; without a total only the size.
+std::wstring FormatDownloadProgress(std::uint32_t received, std::uint32_t total);

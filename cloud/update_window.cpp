@@ -8,7 +8,6 @@
 
 #include <memory>
 
-#include "cloud/download_protocol.h"
 #include "cloud/update_layout.h"
 #include "cloud/update_worker.h"
 #include "core/app_identity.h"

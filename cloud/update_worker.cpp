@@ -7,6 +7,7 @@
 #include "cloud/download_protocol.h"
 #include "cloud/file_trust.h"
 #include "cloud/http_get.h"
+#include "cloud/update_script.h"
 #include "cloud/update_window.h"
 #include "core/app_identity.h"
 #include "core/detached_thread.h"

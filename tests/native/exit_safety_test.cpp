@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cloud/cloud_info.h"
-#include "cloud/download_protocol.h"
+#include "cloud/update_script.h"
 #include "core/app_identity.h"
 
 namespace {

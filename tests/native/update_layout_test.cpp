@@ -1,5 +1,5 @@
-// Hit zones and button alpha of the update window, in card coordinates, and
-// cutting a text to its box.
+// Hit zones and button alpha of the update window, in card coordinates,
+// cutting a text to its box, and the progress texts of its status line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +67,18 @@ TEST(UpdateLayout, FitWithEllipsisFindsTheLongestFittingPrefix) {
         }
         EXPECT_LE(asked, 7) << n;  // a halving search, not one try per length
     }
+}
+
+TEST(UpdateLayout, ByteSizesAndProgress) {
+    const struct { std::uint32_t n; std::wstring text; } sizes[] = {
+        {0, L"0 B"}, {1023, L"1023 B"}, {1024, L"1 KB"}, {1048575, L"1023 KB"}, {1048576, L"1 MB"},
+        {6186598, L"5 MB"}, {0xFFFFFFFFu, L"4095 MB"},
+    };
+    for (const auto& c : sizes) EXPECT_EQ(FormatByteSize(c.n), c.text) << c.n;
+    EXPECT_EQ(FormatDownloadProgress(3145728, 10485760), L"正在下载 3 MB / 10 MB  (30%)");
+    EXPECT_EQ(FormatDownloadProgress(3145728, 0), L"正在下载 3 MB");
+    EXPECT_EQ(FormatDownloadProgress(2048, 1024), L"正在下载 2 KB / 1 KB  (200%)");
+    EXPECT_EQ(FormatDownloadProgress(0xFFFFFFFFu, 1), L"正在下载 4095 MB / 1 B  (429496729500%)");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "cloud/download_protocol.h"
+#include "cloud/update_script.h"
 #include "cloud/update_worker.h"
 #include "core/settings_file.h"
 #include "support/file_bytes.h"
