@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "bench/common/fixed_spectrum.h"
 #include "core/app_settings.h"
 #include "core/app_strings.h"
@@ -72,6 +73,15 @@ namespace {
 
 constexpr int kW = 760;
 constexpr int kH = 360;
+
+// One frame of window through the window road. The program code of another
+// revision, which --against measures with this harness, may paint the main
+// window's handle instead of the window it is given.
+[[maybe_unused]] void PaintThrough(void (*paint)(HWND), HWND window) { paint(window); }
+[[maybe_unused]] void PaintThrough(void (*paint)(), HWND window) {
+    MainWindowHandle = window;
+    paint();
+}
 
 double Now() {
     static LARGE_INTEGER frequency = [] {
@@ -224,7 +234,7 @@ int RunLeak(double leakSeconds) {
     // A hidden window renders nothing: no back buffer is made.
     const HWND hidden = MakeWindow(false);
     const double hiddenStart = Now();
-    for (int i = 0; i < 1000; ++i) PaintSpectrumWindow(hidden);
+    for (int i = 0; i < 1000; ++i) PaintThrough(PaintSpectrumWindow, hidden);
     const double hiddenMs = (Now() - hiddenStart) * 1000.0 / 1000;
     const bool hiddenIdle = SpectrumBackBuffer.memoryDc == nullptr;
     std::printf("hidden window: %.4f ms per paint call, %s\n", hiddenMs,
@@ -253,7 +263,7 @@ int RunLeak(double leakSeconds) {
                 SetWindowPos(window, nullptr, 0, 0, kW + (larger ? 40 : 0), kH + (larger ? 20 : 0),
                              SWP_NOMOVE | SWP_NOZORDER);
             }
-            PaintSpectrumWindow(window);
+            PaintThrough(PaintSpectrumWindow, window);
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         }
