@@ -15,15 +15,17 @@ namespace {
 const char kHexLower[] = "0123456789abcdef";
 const char kHexUpper[] = "0123456789ABCDEF";
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-unsigned HexValue(char c) {
-    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-    return static_cast<unsigned>(c - 'A' + 10);
+// The value of the four hex digits at pos, or -1 when they are not all there.
+int FourHexDigits(const std::string& text, size_t pos) {
+    if (pos + 4 > text.size()) return -1;
+    int value = 0;
+    for (size_t i = pos; i < pos + 4; ++i) {
+        const int digit = HexDigitValue(text[i]);
+        if (digit < 0) return -1;
+        value = value << 4 | digit;
+    }
+    return value;
 }
-
-bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 void AppendUtf8(std::string& out, unsigned v) {
     if (v < 0x80) {
@@ -151,11 +153,9 @@ std::string UnescapeJsonUnicode(const std::string& text) {
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == '\\' && i + 5 < text.size() && text[i + 1] == 'u' && IsHexDigit(text[i + 2]) &&
-            IsHexDigit(text[i + 3]) && IsHexDigit(text[i + 4]) && IsHexDigit(text[i + 5])) {
-            const unsigned v = HexValue(text[i + 2]) << 12 | HexValue(text[i + 3]) << 8 | HexValue(text[i + 4]) << 4 |
-                               HexValue(text[i + 5]);
-            AppendUtf8(out, v);
+        const int v = text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'u' ? FourHexDigits(text, i + 2) : -1;
+        if (v >= 0) {
+            AppendUtf8(out, static_cast<unsigned>(v));
             i += 6;
         } else {
             out += text[i];

@@ -25,13 +25,6 @@ std::string UrlEncode(const std::string& bytes) {
     return out;
 }
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::string UrlDecode(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size());

@@ -15,8 +15,6 @@ std::string UrlEncode(const std::string& bytes);
 // %XX with two hex digits (either case) gives that byte, "+" a blank; every
 // other byte, a "%" without two digits after it included, is copied.
 std::string UrlDecode(const std::string& bytes);
-// 0..15 for a hex digit of either case, else -1.
-int HexDigitValue(char c);
 
 // The text between the two double quotes that follow the first colon after
 // the quoted key, verbatim (no escape is decoded); empty when any is missing.

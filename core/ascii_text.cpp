@@ -52,6 +52,16 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
+bool IsAsciiSpace(char c) { return IsSpace(c); }
+bool IsAsciiSpace(wchar_t c) { return IsSpace(c); }
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) { return StartsWith(text, prefix); }
 bool StartsWithNoCase(const std::string& text, const char* prefix) { return StartsWith(text, prefix); }
 

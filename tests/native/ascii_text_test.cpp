@@ -28,6 +28,19 @@ TEST(AsciiText, StartsWithNoCase) {
     }
 }
 
+TEST(AsciiText, WhiteSpaceAndHexDigits) {
+    for (char c : std::string(" \t\n\v\f\r")) {
+        EXPECT_TRUE(IsAsciiSpace(c)) << int(c);
+        EXPECT_TRUE(IsAsciiSpace(static_cast<wchar_t>(c))) << int(c);
+    }
+    for (char c : std::string("\x1f!0a\xa0")) EXPECT_FALSE(IsAsciiSpace(c)) << int(c);
+    EXPECT_FALSE(IsAsciiSpace(L'\u3000'));  // the ideographic space is not ASCII
+    const struct { char c; int value; } digits[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+                                                    {'g', -1}, {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1},
+                                                    {'\xC3', -1}};
+    for (const auto& d : digits) EXPECT_EQ(HexDigitValue(d.c), d.value) << d.c;
+}
+
 // One rule for config.ini values, the cloud answer's code, the catalogue's
 // code and the parts of a version.
 TEST(AsciiText, ReadDecimalAsWtoiReadsIt) {

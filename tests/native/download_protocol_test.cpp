@@ -29,11 +29,6 @@ TEST(DownloadProtocol, UrlDecodeTakesOnlyWholeEscapes) {
         {"%4g%41", "%4gA"}, {"%C3%A9", "\xC3\xA9"}, {"%%41", "%A"}, {"%00", std::string(1, '\0')},
     };
     for (const auto& c : cases) EXPECT_EQ(UrlDecode(c.in), c.out) << c.in;
-    EXPECT_EQ(HexDigitValue('0'), 0);
-    EXPECT_EQ(HexDigitValue('f'), 15);
-    EXPECT_EQ(HexDigitValue('F'), 15);
-    EXPECT_EQ(HexDigitValue('g'), -1);
-    EXPECT_EQ(HexDigitValue('\xC3'), -1);
 }
 
 TEST(DownloadProtocol, ReencodeEncodesAKeyExactlyOnce) {
