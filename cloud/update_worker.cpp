@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "cloud/cloud_api.h"
 #include "cloud/download_protocol.h"
 #include "cloud/file_trust.h"
 #include "cloud/http_get.h"
@@ -27,17 +28,20 @@ void PostProgress(HWND window, DWORD received, DWORD total) {
     if (!PostMessageW(window, WM_UPDATE_PROGRESS, 0, reinterpret_cast<LPARAM>(payload))) delete payload;
 }
 
-// The signed address of the package's key, or empty.
+// The signed address of the package's key, or empty (also for an answer
+// longer than any the cloud sends).
 std::wstring SignedPackageAddress(const std::wstring& packageAddress) {
     const std::wstring key = UpdatePackageKey(packageAddress);
     if (key.empty() || CloudBaseUrl.empty()) return {};
     std::string body;
     const HttpOutcome outcome =
         HttpGet(CloudServer(), SignedAddressRequestPath(ReencodeKey(WideToUtf8(key))), DownloadUserAgent(),
-                HttpBody::Read, [&body](const char* data, DWORD size) {
+                HttpBody::Read,
+                [&body](const char* data, DWORD size) {
                     body.append(data, size);
                     return true;
-                });
+                },
+                nullptr, HttpTimeouts{}, kMaxCloudAnswerBytes);
     if (!outcome.ok) return {};
     std::wstring url;
     if (ReadSignedUrl(Utf8ToWide(body), url) != SignedUrlRead::Ok || !HasHttpScheme(url)) return {};

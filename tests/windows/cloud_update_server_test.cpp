@@ -319,6 +319,14 @@ TEST_F(UpdateServerTest, KeysAndSignedAddresses) {
     EXPECT_TRUE(Download(base_ + L"/files/direct.exe"));
     EXPECT_EQ(ReadFileBytes(package_), "MZ-direct");
 
+    // A signed-address answer longer than 4 MiB is refused unread: the
+    // address itself is fetched, not the one inside that answer.
+    ASSERT_TRUE(StoreFile(L"signed-only.exe", "MZ-signed", false));
+    ASSERT_TRUE(Configure(L"reset=1&signed_pad=6291456&signed_form=plain&signed_url=" +
+                          std::wstring(L"http%3A%2F%2F127.0.0.1%3A") + ServerPort() + L"%2Ffiles%2Fsigned-only.exe"));
+    EXPECT_TRUE(Download(base_ + L"/files/direct.exe"));
+    EXPECT_EQ(ReadFileBytes(package_), "MZ-direct");
+
     // A key without a server: nothing to download.
     CloudBaseUrl.clear();
     EXPECT_FALSE(Download(L"/updates/new.exe"));
