@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "render/graphics_factories.h"
+#include "render/spectrum_brushes.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "render/styles/bar_effect_styles.h"
 
+#include "render/spectrum_brushes.h"
+
 namespace {
 
 D2D1_ELLIPSE EllipseOf(const BarShape &s) {

@@ -1,5 +1,7 @@
 #include "render/styles/neon_line_styles.h"
 
+#include "render/spectrum_brushes.h"
+
 namespace {
 
 void DrawNeonLineStyle(SpectrumFrame& frame, int style) {

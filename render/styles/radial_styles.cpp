@@ -1,6 +1,7 @@
 #include "render/styles/radial_styles.h"
 
 #include "render/graphics_factories.h"
+#include "render/spectrum_brushes.h"
 
 namespace {
 
