@@ -175,11 +175,6 @@ void LayoutHorizontalRows(const SpectrumFrameData& f, const LedBlocks& b, std::v
 
 }  // namespace
 
-LedBlocks LedBlocksFromSettings(const AppSettings& s) {
-    return LedBlocks{static_cast<float>(s.barBlockHeight), static_cast<float>(s.barBlockVerticalGap),
-                     static_cast<float>(s.barBlockWidth), static_cast<float>(s.barBlockHorizontalGap)};
-}
-
 int LedStackCount(float height, float level, float pitch) {
     if (!(pitch > 0.0f)) return 0;
     return TruncatedCount(std::max(1.0f, height * std::pow(level, 0.82f)) / pitch, 32);
