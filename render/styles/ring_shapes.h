@@ -1,7 +1,8 @@
-// The primitives of the ring-centred styles (radial, particle, ripple and
-// network families) as plain records in drawing order. Pure: the *_layout.cpp
-// files of these families append them; DrawRingShapes (radial_styles.h) draws
-// them with the frame brush, one SetBrushColor per colour change.
+// The primitives of the ring-centred styles (radial, particle, ripple, network
+// and nebula styles) as plain records in drawing order, and the helpers these
+// families share. Pure: their *_layout.cpp files append the shapes;
+// DrawRingShapes (ring_shape_drawing.h) draws them with the frame brush, one
+// SetBrushColor per colour change.
 #pragma once
 
 #include <array>
