@@ -2,7 +2,7 @@
 // the strokes drawn over them, in drawing order. This file holds what the four
 // share (the palette as gradient stops, the 96-stripe fill, the smooth curve
 // through sample points) and the two curve styles 4 and 5; ribbon_layout.h
-// builds 21 and 22 on it. Pure: area_fill_styles.cpp draws a scene.
+// builds 21 and 22 on it. Pure: area_scene_drawing.cpp draws a scene.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "render/styles/area_fill_styles.h"
+#include "render/styles/area_scene_drawing.h"
 
 #include <vector>
 
