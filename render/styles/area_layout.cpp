@@ -30,12 +30,6 @@ float SpreadX(const SpectrumFrameData& f, unsigned i) {
 
 bool IsEndPoint(const SpectrumFrameData& f, unsigned i) { return i == 0 || i + 1 >= f.barCount; }
 
-// The sample points of the curves, kept for their buffer.
-std::vector<PointF>& PointScratch() {
-    thread_local std::vector<PointF> points;
-    return points;
-}
-
 }  // namespace
 
 void AreaStopList(const GradientStops& gradient, float alpha, const ColorF& f0, const ColorF& f1, bool transparentEnd,
@@ -86,6 +80,20 @@ std::vector<ColorF> AreaStripeColors(float alpha) {
 }
 
 bool AreaHorizontalMode() { return GetSettings().spectrumColorMode == 0; }
+
+std::vector<PointF>& AreaPointScratch() {
+    thread_local std::vector<PointF> points;
+    return points;
+}
+
+unsigned AreaSampleCount(int width, unsigned perPixel, unsigned least, unsigned most) {
+    const unsigned w = width > 0 ? static_cast<unsigned>(width) : 0u;
+    return std::min(most, std::max(least, perPixel * w));
+}
+
+float SampleX(const SpectrumFrameData& frame, unsigned i, unsigned m) {
+    return static_cast<float>(i) * static_cast<float>(frame.width) / static_cast<float>(std::max(1u, m - 1));
+}
 
 void AppendSmoothCurve(const std::vector<PointF>& points, std::vector<PathSegment>& out) {
     for (std::size_t k = 1; k < points.size(); ++k) {
@@ -205,7 +213,7 @@ void LayoutHillStyle(const SpectrumFrameData& frame, AreaScene& scene) {
     const float w = static_cast<float>(frame.width);
     const float h = static_cast<float>(frame.height);
     const float yB = 0.72f * h;
-    std::vector<PointF>& points = PointScratch();
+    std::vector<PointF>& points = AreaPointScratch();
     points.clear();
     for (unsigned i = 0; i < frame.barCount; ++i) points.push_back(PointF{HillX(frame, i), HillY(frame, i)});
 
@@ -273,7 +281,7 @@ namespace {
 
 void AddCurveThrough(const SpectrumFrameData& frame, float (*curveY)(const SpectrumFrameData&, unsigned),
                      std::vector<PathSegment>& out) {
-    std::vector<PointF>& points = PointScratch();
+    std::vector<PointF>& points = AreaPointScratch();
     points.clear();
     for (unsigned i = 0; i < frame.barCount; ++i) points.push_back(PointF{CurvePointX(frame, i), curveY(frame, i)});
     AppendSmoothCurve(points, out);

@@ -1,8 +1,9 @@
 // The area styles (ids 4, 5, 21, 22) as scenes: path figures, their fills and
 // the strokes drawn over them, in drawing order. This file holds what the four
 // share (the palette as gradient stops, the 96-stripe fill, the smooth curve
-// through sample points) and the two curve styles 4 and 5; ribbon_layout.h
-// builds 21 and 22 on it. Pure: area_scene_drawing.cpp draws a scene.
+// through sample points, the samples of the dense outlines) and the two curve
+// styles 4 and 5; jagged_layout.h and ribbon_layout.h build 21 and 22 on it.
+// Pure: area_scene_drawing.cpp draws a scene.
 #pragma once
 
 #include <cstddef>
@@ -126,6 +127,16 @@ std::vector<ColorF> AreaStripeColors(float alpha);
 // Only the horizontal colour mode fills along a gradient line given by the
 // style; the vertical, radial and unknown modes fill otherwise.
 bool AreaHorizontalMode();
+
+// The points of an area's outline as a layout computes them, kept for their
+// buffer: one list per thread, used by one layout at a time.
+std::vector<PointF>& AreaPointScratch();
+
+// The densely sampled areas (styles 21 and 22): perPixel samples per pixel of
+// the width (none for a width below 1), within least..most.
+unsigned AreaSampleCount(int width, unsigned perPixel, unsigned least, unsigned most);
+// x of sample i of m: the first at 0, the last at w.
+float SampleX(const SpectrumFrameData& frame, unsigned i, unsigned m);
 
 // Style 4: one point per bar, baseline 0.72 h; the end points lie on the
 // baseline, inner points follow a 1-2-1 smoothing of the bar levels.

@@ -4,12 +4,8 @@
 
 namespace {
 
-void DrawJaggedStyle(SpectrumFrame& frame) { DrawAreaScene(frame, LayoutFrameShapes(frame, 21).area); }
 void DrawRibbonStyle(SpectrumFrame& frame) { DrawAreaScene(frame, LayoutFrameShapes(frame, 22).area); }
 
 }  // namespace
 
-void RegisterRibbonStyles(StyleTable& table) {
-    table[21] = DrawJaggedStyle;
-    table[22] = DrawRibbonStyle;
-}
+void RegisterRibbonStyles(StyleTable& table) { table[22] = DrawRibbonStyle; }

@@ -1,6 +1,7 @@
 #include "render/styles/style_layout.h"
 
 #include "render/styles/bar_effect_layout.h"
+#include "render/styles/jagged_layout.h"
 #include "render/styles/neon_line_layout.h"
 #include "render/styles/particle_layout.h"
 #include "render/styles/radial_layout.h"

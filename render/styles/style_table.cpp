@@ -8,6 +8,7 @@
 #include "core/catalogue.h"
 #include "render/styles/area_styles.h"
 #include "render/styles/bar_effect_styles.h"
+#include "render/styles/jagged_styles.h"
 #include "render/styles/led_styles.h"
 #include "render/styles/neon_line_styles.h"
 #include "render/styles/particle_styles.h"
@@ -28,6 +29,7 @@ StyleTable BuildStyleTable() {
     RegisterBarEffectStyles(t);
     RegisterStageBarStyles(t);
     RegisterAreaStyles(t);
+    RegisterJaggedStyles(t);
     RegisterRibbonStyles(t);
     RegisterRadialStyles(t);
     RegisterParticleStyles(t);
