@@ -115,7 +115,7 @@ void LayoutRadialSpectrum(const SpectrumFrameData& fr, RingShapes& out) {
     const float t = fr.time;
     const float R = fr.ringRadius;
     const unsigned n = std::max(1u, fr.barCount);
-    const float e = RadialEnergy(fr);
+    const float e = RingEnergy(fr);
     const float ri = 0.35f * R;
     const float ro = 2.8f * R;
     for (int k = 1; k <= 5; ++k) AddSegmentRing(fr, ri + (ro - ri) * static_cast<float>(k) / 5.0f, 0.95f, 1.0f, out);
@@ -194,11 +194,6 @@ float RainbowOrbitRadius(float t, float bass, float ringRadius) {
     // In a small window r0 - 15 turns negative, which would throw the
     // orbiters to the far side of the centre; they stay at the centre instead.
     return std::max(0.0f, std::min(r0 - 15.0f, ringRadius * (0.1f + phi * (0.3f + 0.36f * bass))));
-}
-
-float RadialEnergy(const SpectrumFrameData& frame) {
-    const unsigned n = std::max(1u, frame.barCount);
-    return (Level01(frame, 0) + Level01(frame, n - 1) + Level01(frame, n / 2)) / 3.0f;
 }
 
 void LayoutRadialStyle(int style, const SpectrumFrameData& frame, RingShapes& out) {

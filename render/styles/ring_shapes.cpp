@@ -1,5 +1,6 @@
 #include "render/styles/ring_shapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/spectrum_colors.h"
@@ -29,3 +30,8 @@ void AddSegmentRing(const SpectrumFrameData& frame, float r, float alpha, float 
 }
 
 float SineHash(float x) { return std::fmod(std::sin(x) * 43758.547f, 1.0f); }
+
+float RingEnergy(const SpectrumFrameData& frame) {
+    const unsigned n = std::max(1u, frame.barCount);
+    return (Level01(frame, 0) + Level01(frame, n - 1) + Level01(frame, n / 2)) / 3.0f;
+}

@@ -80,6 +80,10 @@ void SegmentEnds(const SpectrumFrameData& frame, int i, float r, PointF& a, Poin
 // All 96 segments of radius r, segment i in GradientColorAt(i/96, alpha).
 void AddSegmentRing(const SpectrumFrameData& frame, float r, float alpha, float width, RingShapes& out);
 
+// Energy of styles 13, 17 and 19: (Level01(0) + Level01(n - 1) + Level01(n / 2)) / 3,
+// summed in that order.
+float RingEnergy(const SpectrumFrameData& frame);
+
 // Pseudo-random fraction of a sine: fmod(sin(x) * 43758.547, 1), between -1
 // and 1 (fmod keeps the sign).
 float SineHash(float x);

@@ -10,7 +10,9 @@
 #include "render/styles/bar_effect_styles.h"
 #include "render/styles/jagged_styles.h"
 #include "render/styles/led_styles.h"
+#include "render/styles/nebula_styles.h"
 #include "render/styles/neon_line_styles.h"
+#include "render/styles/network_styles.h"
 #include "render/styles/particle_styles.h"
 #include "render/styles/radial_styles.h"
 #include "render/styles/ribbon_styles.h"
@@ -34,6 +36,8 @@ StyleTable BuildStyleTable() {
     RegisterRadialStyles(t);
     RegisterParticleStyles(t);
     RegisterRippleStyles(t);
+    RegisterNetworkStyles(t);
+    RegisterNebulaStyles(t);
     RegisterNeonLineStyles(t);
     RegisterWaveLineStyles(t);
     return t;

@@ -1,0 +1,33 @@
+// For tests of the pure layouts of the ring-centred styles: the grey palette,
+// flat band levels and a count of shapes by kind. No Windows header: built
+// natively.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "render/spectrum_levels.h"
+#include "render/styles/ring_shapes.h"
+#include "support/palette_layout_fixture.h"
+
+namespace layout_test {
+
+// Palette black (0) to white (1) in the horizontal mode: a shape's red channel
+// is its palette position.
+template <int Style>
+class RingLayoutTest : public GreyPaletteTest<0> {
+protected:
+    static SpectrumFrameData Frame(std::uint8_t level, float t = 0.0f, int w = 760, int h = 360) {
+        std::array<std::uint8_t, kBandCount> bands;
+        bands.fill(level);
+        return MakeFrameData(w, h, t, bands, 0.0f, Style, 34, 7);
+    }
+    static std::size_t Count(const RingShapes& s, RingShapeKind kind) {
+        return static_cast<std::size_t>(
+            std::count_if(s.begin(), s.end(), [&](const RingShape& x) { return x.kind == kind; }));
+    }
+};
+
+}  // namespace layout_test
