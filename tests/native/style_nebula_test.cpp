@@ -45,6 +45,23 @@ TEST_F(NebulaLayout, Style19ArmsAndCore) {
     EXPECT_FLOAT_EQ(s.back().radius, 8.0f);
 }
 
+// The core's size follows the energy of the first, last and middle bars; no
+// other bar adds to it.
+TEST_F(NebulaLayout, Style19CoreFollowsTheFirstLastAndMiddleBars) {
+    const unsigned n = Frame(0).barCount;
+    ASSERT_EQ(n, 18u);
+    for (unsigned loud : {0u, n / 2, n - 1, 1u, n / 2 + 1}) {
+        const SpectrumFrameData f = LoudBarFrame(loud, 200);
+        const bool counted = loud == 0 || loud == n / 2 || loud == n - 1;
+        const float e = counted ? Level01(f, loud) / 3.0f : 0.0f;
+        ASSERT_GT(Level01(f, loud), 0.5f);
+        const RingShapes s = Layout(19, f);
+        ASSERT_EQ(s.size(), 250u * 3u + 2u);
+        EXPECT_NEAR(s[s.size() - 2].radius, 18.0f + 20.0f * e, 1e-4f) << loud;
+        EXPECT_NEAR(s.back().radius, 8.0f + 10.0f * e, 1e-4f) << loud;
+    }
+}
+
 TEST_F(NebulaLayout, OtherIdsAppendNothing) {
     for (int style : {6, 12, 13, 14, 18, 49}) EXPECT_TRUE(Layout(style, Frame(100)).empty()) << style;
 }

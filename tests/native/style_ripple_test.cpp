@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/ring_layout_fixture.h"
@@ -88,6 +89,24 @@ TEST_F(RippleLayout, Style13RipplesRunOutAndRepeat) {
     EXPECT_NEAR(f.ringCenter.y - s[1].p[0].y, r, 1e-2f);
     EXPECT_FLOAT_EQ(s[0].width, 3.0f);
     EXPECT_FLOAT_EQ(s[1].width, 1.5f);
+}
+
+// The core's size follows the energy of the first, last and middle bars; no
+// other bar adds to it.
+TEST_F(RippleLayout, Style13CoreFollowsTheFirstLastAndMiddleBars) {
+    const unsigned n = Frame(0).barCount;
+    ASSERT_EQ(n, 18u);
+    for (unsigned loud : {0u, n / 2, n - 1, 1u, n / 2 + 1}) {
+        const SpectrumFrameData f = LoudBarFrame(loud, 200, 1.25f);
+        const bool counted = loud == 0 || loud == n / 2 || loud == n - 1;
+        const float e = counted ? Level01(f, loud) / 3.0f : 0.0f;
+        ASSERT_GT(Level01(f, loud), 0.5f);
+        const RingShapes s = Layout(13, f);
+        const auto core =
+            std::find_if(s.begin(), s.end(), [](const RingShape& x) { return x.kind == RingShapeKind::Disc; });
+        ASSERT_NE(core, s.end());
+        EXPECT_NEAR(core->radius, 3.0f * f.ringRadius * (0.12f + 0.15f * e) * 1.3f, 1e-4f) << loud;
+    }
 }
 
 TEST_F(RippleLayout, OtherIdsAppendNothing) {

@@ -24,6 +24,14 @@ protected:
         bands.fill(level);
         return MakeFrameData(w, h, t, bands, 0.0f, Style, 34, 7);
     }
+    // Silence but for the bands of one bar of the 760-pixel row (18 bars).
+    static SpectrumFrameData LoudBarFrame(unsigned bar, std::uint8_t level, float t = 0.0f) {
+        std::array<std::uint8_t, kBandCount> bands{};
+        const SpectrumFrameData row = Frame(0, t);
+        for (unsigned k = kBandCount * bar / row.barCount; k < kBandCount * (bar + 1) / row.barCount; ++k)
+            bands[k] = level;
+        return MakeFrameData(760, 360, t, bands, 0.0f, Style, 34, 7);
+    }
     static std::size_t Count(const RingShapes& s, RingShapeKind kind) {
         return static_cast<std::size_t>(
             std::count_if(s.begin(), s.end(), [&](const RingShape& x) { return x.kind == kind; }));
