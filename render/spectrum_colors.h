@@ -13,6 +13,12 @@
 
 ColorF ColorFromBytes(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
 
+// c with its alpha replaced.
+inline ColorF WithAlpha(ColorF c, float alpha) {
+    c.a = alpha;
+    return c;
+}
+
 // Palette colour at t of the given stops; with no stops, the channel-wise
 // blend (not rounded to bytes) from accentA to accentB.
 ColorF GradientColorOf(const GradientStops& stops, ColorRef accentA, ColorRef accentB, float t, float alpha);

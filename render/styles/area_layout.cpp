@@ -4,16 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "core/clamp01.h"
 #include "render/spectrum_colors.h"
 
 namespace {
-
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-
-ColorF WithAlpha(ColorF c, float alpha) {
-    c.a = alpha;
-    return c;
-}
 
 ColorF StopColor(ColorRef color, float alpha) {
     return ColorF{static_cast<float>(color & 0xFFu) / 255.0f, static_cast<float>((color >> 8) & 0xFFu) / 255.0f,
