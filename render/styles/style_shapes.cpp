@@ -1,4 +1,4 @@
-#include "render/styles/style_layout.h"
+#include "render/styles/style_shapes.h"
 
 #include "render/styles/bar_effect_layout.h"
 #include "render/styles/jagged_layout.h"
