@@ -8,13 +8,7 @@
 
 namespace {
 
-using NebulaLayout = layout_test::RingLayoutTest<19>;
-
-RingShapes Layout(int style, const SpectrumFrameData& f) {
-    RingShapes out;
-    LayoutNebulaStyle(style, f, out);
-    return out;
-}
+using NebulaLayout = layout_test::RingLayoutTest<19, LayoutNebulaStyle>;
 
 TEST_F(NebulaLayout, Style19ArmsAndCore) {
     const SpectrumFrameData f = Frame(0, 0.0f, 760, 360);

@@ -11,13 +11,7 @@
 
 namespace {
 
-using NetworkLayout = layout_test::RingLayoutTest<14>;
-
-RingShapes Layout(int style, const SpectrumFrameData& f) {
-    RingShapes out;
-    LayoutNetworkStyle(style, f, out);
-    return out;
-}
+using NetworkLayout = layout_test::RingLayoutTest<14, LayoutNetworkStyle>;
 
 TEST_F(NetworkLayout, Style14LinksOnlyForwardToThreeNeighbours) {
     const SpectrumFrameData f = Frame(255, 0.8f);

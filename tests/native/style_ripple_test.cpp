@@ -11,13 +11,7 @@
 
 namespace {
 
-using RippleLayout = layout_test::RingLayoutTest<13>;
-
-RingShapes Layout(int style, const SpectrumFrameData& f) {
-    RingShapes out;
-    LayoutRippleStyle(style, f, out);
-    return out;
-}
+using RippleLayout = layout_test::RingLayoutTest<13, LayoutRippleStyle>;
 
 TEST_F(RippleLayout, Style13SilenceHasCoreAndSprayOnly) {
     const SpectrumFrameData f = Frame(0, 1.25f);

@@ -15,10 +15,16 @@
 namespace layout_test {
 
 // Palette black (0) to white (1) in the horizontal mode: a shape's red channel
-// is its palette position.
-template <int Style>
+// is its palette position. Style is the style under test, LayoutStyle the
+// layout that appends its shapes.
+template <int Style, void (*LayoutStyle)(int, const SpectrumFrameData&, RingShapes&)>
 class RingLayoutTest : public GreyPaletteTest<0> {
 protected:
+    static RingShapes Layout(int style, const SpectrumFrameData& f) {
+        RingShapes out;
+        LayoutStyle(style, f, out);
+        return out;
+    }
     static SpectrumFrameData Frame(std::uint8_t level, float t = 0.0f, int w = 760, int h = 360) {
         std::array<std::uint8_t, kBandCount> bands;
         bands.fill(level);
