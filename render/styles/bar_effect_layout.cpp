@@ -8,10 +8,6 @@
 
 namespace {
 
-float BarFraction(unsigned i, unsigned n) {
-  return n < 2 ? 0.5f : static_cast<float>(i) / static_cast<float>(n - 1);
-}
-
 // Bar i of the frame's layout: left edge, centre and place across the row.
 struct BarPlace {
   float x;

@@ -20,6 +20,12 @@ struct LedBlocks {
 
 LedBlocks LedBlocksFromSettings(const AppSettings& settings);
 
+// Place of bar i across a row of n: 0 for the first, 1 for the last, 0.5 for
+// a bar alone.
+inline float BarFraction(unsigned i, unsigned n) {
+    return n < 2 ? 0.5f : static_cast<float>(i) / static_cast<float>(n - 1);
+}
+
 enum class BarShapeKind : unsigned char {
     FillRect,           // box
     FillRoundedRect,    // box, corner radii radiusX / radiusY
