@@ -1,8 +1,10 @@
 // The colour system shared by all spectrum styles: the palette gradient
 // (AppSettings::spectrumGradient, or AccentColor to SecondAccentColor when it
 // is empty) and the choice of a palette position by the colour mode
-// (AppSettings::spectrumColorMode: 0 horizontal, 1 vertical, 2 radial). Pure.
-// Fractions passed in are clamped to 0..1; alphas are 0..1.
+// (AppSettings::spectrumColorMode: 0 horizontal, 1 vertical, 2 radial). Pure;
+// its Direct2D side, SetBrushColor and FillBarGradient, is in
+// render/spectrum_brushes.h. Fractions passed in are clamped to 0..1; alphas
+// are 0..1.
 #pragma once
 
 #include <cstdint>
