@@ -1,9 +1,9 @@
-// The jagged style 21 as an area scene (render/styles/area_layout.h): the
+// The jagged style 21 as an area scene (render/styles/area_shapes.h): the
 // spectrum sampled far more densely than the bar layout, an area of straight
 // segments that flickers with the frame time, a tooth on every sample. Pure.
 #pragma once
 
-#include "render/styles/area_layout.h"
+#include "render/styles/area_shapes.h"
 
 // Sample count: 3 w within 240..720.
 unsigned JaggedSampleCount(int width);

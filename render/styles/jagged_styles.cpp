@@ -1,6 +1,6 @@
 #include "render/styles/jagged_styles.h"
 
-#include "render/styles/area_scene_drawing.h"
+#include "render/styles/area_shape_drawing.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-// The ribbon style 22 as an area scene (render/styles/area_layout.h): three
+// The ribbon style 22 as an area scene (render/styles/area_shapes.h): three
 // translucent ribbons whose edges follow the spectrum sampled far more densely
 // than the bar layout and wave with the frame time. Pure.
 #pragma once
 
-#include "render/styles/area_layout.h"
+#include "render/styles/area_shapes.h"
 
 // Sample count: 2 w within 180..540.
 unsigned RibbonSampleCount(int width);

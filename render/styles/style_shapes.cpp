@@ -1,5 +1,6 @@
 #include "render/styles/style_shapes.h"
 
+#include "render/styles/area_layout.h"
 #include "render/styles/bar_effect_layout.h"
 #include "render/styles/jagged_layout.h"
 #include "render/styles/nebula_layout.h"

@@ -1,4 +1,4 @@
-// Draws an area scene (render/styles/area_layout.h) into the frame's render
+// Draws an area scene (render/styles/area_shapes.h) into the frame's render
 // target: one path geometry per figure, gradient or striped fills, strokes,
 // lines and dots, each colour through SetBrushColor (a layer whose colour has
 // no brush is left out). Every geometry, stop collection and gradient brush
@@ -7,6 +7,6 @@
 #pragma once
 
 #include "render/spectrum_frame.h"
-#include "render/styles/area_layout.h"
+#include "render/styles/area_shapes.h"
 
 void DrawAreaScene(SpectrumFrame& frame, const AreaScene& scene);

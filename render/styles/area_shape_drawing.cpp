@@ -1,4 +1,4 @@
-#include "render/styles/area_scene_drawing.h"
+#include "render/styles/area_shape_drawing.h"
 
 #include <vector>
 
