@@ -1,6 +1,6 @@
-// For tests of the pure layouts of the densely sampled area styles (21, 22):
-// the grey palette in the vertical mode, flat band levels, and the checks of
-// points and palette colours. No Windows header: built natively.
+// For tests of the pure layouts of the area styles (4, 5, 21, 22) and the
+// pieces they share: the grey palette in the vertical mode, flat band levels,
+// and the checks of points and colours. No Windows header: built natively.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +18,8 @@ namespace layout_test {
 template <int Style>
 class AreaSceneTest : public GreyPaletteTest<1> {
 protected:
-    static SpectrumFrameData Frame(int w, int h, std::uint8_t level, float t) {
+    // blockWidth + gap of 41 px per bar, as the default settings.
+    static SpectrumFrameData Frame(int w, int h, std::uint8_t level, float t = 0.0f) {
         std::array<std::uint8_t, kBandCount> bands;
         bands.fill(level);
         return MakeFrameData(w, h, t, bands, 0.0f, Style, 34, 7);
@@ -28,6 +29,13 @@ protected:
 
 // Palette colours carry their alpha as a truncated byte.
 inline float AlphaOf(float alpha) { return static_cast<float>(static_cast<int>(alpha * 255.0f)) / 255.0f; }
+
+inline void ExpectColor(const ColorF& c, float r, float g, float b, float a, const char* what) {
+    EXPECT_FLOAT_EQ(c.r, r) << what;
+    EXPECT_FLOAT_EQ(c.g, g) << what;
+    EXPECT_FLOAT_EQ(c.b, b) << what;
+    EXPECT_FLOAT_EQ(c.a, a) << what;
+}
 
 inline void ExpectPoint(const PointF& p, float x, float y, const char* what) {
     EXPECT_NEAR(p.x, x, 1e-3) << what;
