@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "core/app_identity.h"
+#include "core/clamp01.h"
 
 namespace {
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-
-// NaN would slip through std::clamp; treat it as 0.
+// NaN would slip through Clamp01; treat it as 0.
 float Fraction(float v) { return std::isnan(v) ? 0.0f : Clamp01(v); }
 
 int Channel(ColorRef c, int shift) { return static_cast<int>((c >> shift) & 0xFFu); }

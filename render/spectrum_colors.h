@@ -1,8 +1,10 @@
 // The colour system shared by all spectrum styles: the palette gradient
 // (AppSettings::spectrumGradient, or AccentColor to SecondAccentColor when it
 // is empty) and the choice of a palette position by the colour mode
-// (AppSettings::spectrumColorMode: 0 horizontal, 1 vertical, 2 radial). Pure.
-// Fractions passed in are clamped to 0..1; alphas are 0..1.
+// (AppSettings::spectrumColorMode: 0 horizontal, 1 vertical, 2 radial). Pure;
+// its Direct2D side, SetBrushColor and FillBarGradient, is in
+// render/spectrum_brushes.h. Fractions passed in are clamped to 0..1; alphas
+// are 0..1.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,12 @@
 #include "ui/draw_geometry.h"
 
 ColorF ColorFromBytes(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+
+// c with its alpha replaced.
+inline ColorF WithAlpha(ColorF c, float alpha) {
+    c.a = alpha;
+    return c;
+}
 
 // Palette colour at t of the given stops; with no stops, the channel-wise
 // blend (not rounded to bytes) from accentA to accentB.

@@ -19,14 +19,3 @@ struct SpectrumFrame : SpectrumFrameData {
     // GradientColorAt(0.5, 135/255), recoloured every frame; also one per target.
     ComPtr<ID2D1SolidColorBrush> defaultBrush;
 };
-
-// Gives frame.frameBrush that colour and returns true. The brush is made on
-// the first call for a render target and recoloured after; when it cannot be
-// made it returns false, so nothing is drawn in that colour.
-bool SetBrushColor(SpectrumFrame& frame, const ColorF& color);
-bool SetBrushColor(SpectrumFrame& frame, const D2D1_COLOR_F& color);
-
-// Fills rect with a vertical two-stop gradient: BarColor(x, level) at the top,
-// BarColor(x, 0) at the bottom (gamma 2.2, clamp). Brush and stops live for
-// this call only.
-void FillBarGradient(SpectrumFrame& frame, const D2D1_RECT_F& rect, float x, float level, float alpha);

@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "core/catalogue.h"
+#include "core/clamp01.h"
 
 namespace {
-
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 ColorRef BlendChannels(ColorRef a, ColorRef b, float f) {
     ColorRef out = 0;

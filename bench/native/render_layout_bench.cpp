@@ -1,5 +1,5 @@
 // Cost of laying out one frame of each style natively: the pure layout code
-// (render/styles/style_layout.h) at 760 x 360 from the fixed spectrum of the
+// (render/styles/style_shapes.h) at 760 x 360 from the fixed spectrum of the
 // render bench, the shape lists kept from frame to frame as the renderer keeps
 // them. Besides the time, every benchmark reports the heap allocations per
 // frame after a warm-up over the same frames (counter "allocs"), counted by
@@ -20,7 +20,7 @@
 #include "core/app_settings.h"
 #include "core/catalogue.h"
 #include "render/spectrum_levels.h"
-#include "render/styles/style_layout.h"
+#include "render/styles/style_shapes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "render/styles/area_styles.h"
 
-#include "render/styles/area_fill_styles.h"
+#include "render/styles/area_shape_drawing.h"
 
 namespace {
 

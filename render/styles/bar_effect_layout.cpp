@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/clamp01.h"
 #include "render/spectrum_colors.h"
 
 namespace {
-
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-
-float BarFraction(unsigned i, unsigned n) {
-  return n < 2 ? 0.5f : static_cast<float>(i) / static_cast<float>(n - 1);
-}
 
 // Bar i of the frame's layout: left edge, centre and place across the row.
 struct BarPlace {
@@ -42,11 +37,6 @@ BarShape LinearRounded(const RectF &box, float radius, float start, float end) {
   s.gradientEnd = end;
   s.stopCount = 3;
   return s;
-}
-
-ColorF WithAlpha(ColorF c, float alpha) {
-  c.a = alpha;
-  return c;
 }
 
 const ColorF kClearWhite{1.0f, 1.0f, 1.0f, 0.0f};

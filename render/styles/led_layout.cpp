@@ -15,10 +15,6 @@ int TruncatedCount(float v, int maxCount) {
     return static_cast<int>(std::min(v, static_cast<float>(maxCount)));
 }
 
-float BarFraction(unsigned i, unsigned n) {
-    return n < 2 ? 0.5f : static_cast<float>(i) / static_cast<float>(n - 1);
-}
-
 void AddBlock(std::vector<LedShape>& out, float left, float top, float width, float height, const ColorF& color) {
     LedShape s;
     s.box = RectF{left, top, left + width, top + height};
@@ -174,11 +170,6 @@ void LayoutHorizontalRows(const SpectrumFrameData& f, const LedBlocks& b, std::v
 }
 
 }  // namespace
-
-LedBlocks LedBlocksFromSettings(const AppSettings& s) {
-    return LedBlocks{static_cast<float>(s.barBlockHeight), static_cast<float>(s.barBlockVerticalGap),
-                     static_cast<float>(s.barBlockWidth), static_cast<float>(s.barBlockHorizontalGap)};
-}
 
 int LedStackCount(float height, float level, float pitch) {
     if (!(pitch > 0.0f)) return 0;

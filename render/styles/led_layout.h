@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/spectrum_levels.h"
+#include "render/styles/bar_shapes.h"
 #include "ui/draw_geometry.h"
 
 // A block is a rounded rectangle (corner radius kLedCornerRadius); a line
@@ -18,17 +19,6 @@ struct LedShape {
 };
 
 constexpr float kLedCornerRadius = 2.0f;
-
-// Block settings as floats (AppSettings::barBlockHeight, ...VerticalGap,
-// ...Width, ...HorizontalGap).
-struct LedBlocks {
-    float height = 7.0f;
-    float verticalGap = 4.0f;
-    float width = 34.0f;
-    float horizontalGap = 7.0f;
-};
-
-LedBlocks LedBlocksFromSettings(const AppSettings& settings);
 
 // Appends the shapes of style 0, 1, 2 or 3 to out (other ids append nothing).
 void LayoutLedStyle(int style, const SpectrumFrameData& frame, const LedBlocks& blocks, std::vector<LedShape>& out);

@@ -1,5 +1,6 @@
 #include "render/styles/led_styles.h"
 
+#include "render/spectrum_brushes.h"
 #include "render/styles/led_layout.h"
 #include "render/styles/style_table.h"
 

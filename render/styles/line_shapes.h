@@ -1,5 +1,6 @@
 // One drawing call of the line styles (neon and wave-line families), as the
-// pure layouts list them in drawing order. Pure: no Windows header.
+// pure layouts list them in drawing order. Pure: no Windows header;
+// DrawLineStyleShapes (line_shape_drawing.h) draws them.
 #pragma once
 
 #include <cstdint>

@@ -12,11 +12,6 @@ float Energy(const SpectrumFrameData& fr) {
     return (Level01(fr, 0) + Level01(fr, n / 2) + Level01(fr, n - 1)) / 3.0f;
 }
 
-ColorF WithAlpha(ColorF c, float alpha) {
-    c.a = alpha;
-    return c;
-}
-
 // The star field: N stars of scale S; palette colours (style 12) or colours by
 // place (style 11).
 void AddStarField(const SpectrumFrameData& fr, int count, float scale, bool byPlace, RingShapes& out) {

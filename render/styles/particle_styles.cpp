@@ -1,6 +1,6 @@
 #include "render/styles/particle_styles.h"
 
-#include "render/styles/radial_styles.h"
+#include "render/styles/ring_shape_drawing.h"
 
 namespace {
 

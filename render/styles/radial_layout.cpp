@@ -5,32 +5,6 @@
 
 #include "render/spectrum_colors.h"
 
-std::array<CentreStop, 6> CentreDiskStops() {
-    std::array<CentreStop, 6> stops;
-    for (int i = 0; i < 6; ++i) {
-        const float position = static_cast<float>(i) * 0.2f;
-        stops[i] = CentreStop{position, GradientColorAt(position, 1.0f)};
-    }
-    stops[5].position = 1.0f;
-    stops[5].color = GradientColorAt(1.0f, 1.0f);
-    return stops;
-}
-
-void SegmentEnds(const SpectrumFrameData& frame, int i, float r, PointF& a, PointF& b) {
-    a = PolarPoint(frame, kRingTop + kRingTwoPi * static_cast<float>(i) / 96.0f, r);
-    b = PolarPoint(frame, kRingTop + kRingTwoPi * static_cast<float>(i + 1) / 96.0f, r);
-}
-
-void AddSegmentRing(const SpectrumFrameData& frame, float r, float alpha, float width, RingShapes& out) {
-    for (int i = 0; i < 96; ++i) {
-        PointF a, b;
-        SegmentEnds(frame, i, r, a, b);
-        AddLine(out, a, b, width, GradientColorAt(static_cast<float>(i) / 96.0f, alpha));
-    }
-}
-
-float SineHash(float x) { return std::fmod(std::sin(x) * 43758.547f, 1.0f); }
-
 namespace {
 
 void AddGradientDisc(RingShapes& out, PointF centre, float radius) {
@@ -141,7 +115,7 @@ void LayoutRadialSpectrum(const SpectrumFrameData& fr, RingShapes& out) {
     const float t = fr.time;
     const float R = fr.ringRadius;
     const unsigned n = std::max(1u, fr.barCount);
-    const float e = RadialEnergy(fr);
+    const float e = RingEnergy(fr);
     const float ri = 0.35f * R;
     const float ro = 2.8f * R;
     for (int k = 1; k <= 5; ++k) AddSegmentRing(fr, ri + (ro - ri) * static_cast<float>(k) / 5.0f, 0.95f, 1.0f, out);
@@ -220,11 +194,6 @@ float RainbowOrbitRadius(float t, float bass, float ringRadius) {
     // In a small window r0 - 15 turns negative, which would throw the
     // orbiters to the far side of the centre; they stay at the centre instead.
     return std::max(0.0f, std::min(r0 - 15.0f, ringRadius * (0.1f + phi * (0.3f + 0.36f * bass))));
-}
-
-float RadialEnergy(const SpectrumFrameData& frame) {
-    const unsigned n = std::max(1u, frame.barCount);
-    return (Level01(frame, 0) + Level01(frame, n - 1) + Level01(frame, n / 2)) / 3.0f;
 }
 
 void LayoutRadialStyle(int style, const SpectrumFrameData& frame, RingShapes& out) {

@@ -14,5 +14,3 @@ float RayJitter(int i);
 float RainbowBass(const SpectrumFrameData& frame);
 // Style 7: radius of the orbiters, at most r0 - 15 and never below 0.
 float RainbowOrbitRadius(float t, float bass, float ringRadius);
-// Style 17: energy of the first, middle and last bar.
-float RadialEnergy(const SpectrumFrameData& frame);

@@ -1,7 +1,8 @@
-// The primitives of the ring-centred styles (radial, particle, ripple and
-// network families) as plain records in drawing order. Pure: the *_layout.cpp
-// files of these families append them; DrawRingShapes (radial_styles.h) draws
-// them with the frame brush, one SetBrushColor per colour change.
+// The primitives of the ring-centred styles (radial, particle, ripple, network
+// and nebula styles) as plain records in drawing order, and the helpers these
+// families share. Pure: their *_layout.cpp files append the shapes;
+// DrawRingShapes (ring_shape_drawing.h) draws them with the frame brush, one
+// SetBrushColor per colour change.
 #pragma once
 
 #include <array>
@@ -78,6 +79,10 @@ std::array<CentreStop, 6> CentreDiskStops();
 void SegmentEnds(const SpectrumFrameData& frame, int i, float r, PointF& a, PointF& b);
 // All 96 segments of radius r, segment i in GradientColorAt(i/96, alpha).
 void AddSegmentRing(const SpectrumFrameData& frame, float r, float alpha, float width, RingShapes& out);
+
+// Energy of styles 13, 17 and 19: (Level01(0) + Level01(n - 1) + Level01(n / 2)) / 3,
+// summed in that order.
+float RingEnergy(const SpectrumFrameData& frame);
 
 // Pseudo-random fraction of a sine: fmod(sin(x) * 43758.547, 1), between -1
 // and 1 (fmod keeps the sign).

@@ -1,19 +1,11 @@
 #include "render/styles/ripple_styles.h"
 
-#include "render/styles/radial_styles.h"
+#include "render/styles/ring_shape_drawing.h"
 
 namespace {
 
-void DrawRipple(SpectrumFrame& frame, int style) { DrawRingShapes(frame, LayoutFrameShapes(frame, style).rings); }
-
-void DrawSoundRippleStyle(SpectrumFrame& frame) { DrawRipple(frame, 13); }
-void DrawParticleNetworkStyle(SpectrumFrame& frame) { DrawRipple(frame, 14); }
-void DrawNebulaStyle(SpectrumFrame& frame) { DrawRipple(frame, 19); }
+void DrawSoundRippleStyle(SpectrumFrame& frame) { DrawRingShapes(frame, LayoutFrameShapes(frame, 13).rings); }
 
 }  // namespace
 
-void RegisterRippleStyles(StyleTable& table) {
-    table[13] = DrawSoundRippleStyle;
-    table[14] = DrawParticleNetworkStyle;
-    table[19] = DrawNebulaStyle;
-}
+void RegisterRippleStyles(StyleTable& table) { table[13] = DrawSoundRippleStyle; }

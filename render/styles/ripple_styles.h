@@ -1,4 +1,5 @@
-// Ripple, network and nebula styles (styles 13, 14, 19).
+// Ripple style 13: ripple rings running out from the centre, a glowing core
+// and a spray of particles.
 #pragma once
 
 #include "render/styles/style_table.h"

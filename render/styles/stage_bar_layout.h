@@ -1,12 +1,13 @@
 // Where the simple bar styles (ids 27-31) and the stage bar family (ids
 // 32-36) put their shapes and in which colours, as a list in drawing order
-// (the shape record of bar_effect_layout.h). Pure: stage_bar_styles.cpp only
+// (the shape records of bar_shapes.h). Pure: stage_bar_styles.cpp only
 // draws the list.
 #pragma once
 
 #include <vector>
 
-#include "render/styles/bar_effect_layout.h"
+#include "render/spectrum_levels.h"
+#include "render/styles/bar_shapes.h"
 
 // Appends the shapes of style 27..36 (other ids append nothing). Reads the
 // block settings as floats (width, gap, height, vertical gap).

@@ -1,6 +1,6 @@
 #include "render/styles/stage_bar_styles.h"
 
-#include "render/styles/bar_effect_styles.h"
+#include "render/styles/bar_shape_drawing.h"
 
 namespace {
 

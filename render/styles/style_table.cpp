@@ -8,8 +8,11 @@
 #include "core/catalogue.h"
 #include "render/styles/area_styles.h"
 #include "render/styles/bar_effect_styles.h"
+#include "render/styles/jagged_styles.h"
 #include "render/styles/led_styles.h"
+#include "render/styles/nebula_styles.h"
 #include "render/styles/neon_line_styles.h"
+#include "render/styles/network_styles.h"
 #include "render/styles/particle_styles.h"
 #include "render/styles/radial_styles.h"
 #include "render/styles/ribbon_styles.h"
@@ -28,10 +31,13 @@ StyleTable BuildStyleTable() {
     RegisterBarEffectStyles(t);
     RegisterStageBarStyles(t);
     RegisterAreaStyles(t);
+    RegisterJaggedStyles(t);
     RegisterRibbonStyles(t);
     RegisterRadialStyles(t);
     RegisterParticleStyles(t);
     RegisterRippleStyles(t);
+    RegisterNetworkStyles(t);
+    RegisterNebulaStyles(t);
     RegisterNeonLineStyles(t);
     RegisterWaveLineStyles(t);
     return t;

@@ -5,7 +5,7 @@
 
 #include "core/catalogue.h"
 #include "render/spectrum_frame.h"
-#include "render/styles/style_layout.h"
+#include "render/styles/style_shapes.h"
 
 // Draws one style into frame.renderTarget between the background and the
 // overlays; reads the frame, replaces only its frame brush.

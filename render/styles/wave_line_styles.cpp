@@ -1,6 +1,6 @@
 #include "render/styles/wave_line_styles.h"
 
-#include "render/styles/neon_line_styles.h"
+#include "render/styles/line_shape_drawing.h"
 
 namespace {
 

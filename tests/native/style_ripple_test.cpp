@@ -1,32 +1,17 @@
+// The ripple style 13: silence, the spray whose hash may cross the centre, and
+// the ripples that run out and repeat.
+#include "render/styles/ripple_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/app_identity.h"
-#include "render/styles/ripple_layout.h"
-#include "support/palette_layout_fixture.h"
+#include "support/ring_layout_fixture.h"
 
 namespace {
 
-// Palette black (0) to white (1): a shape's red channel is its palette position.
-class RippleLayout : public layout_test::GreyPaletteTest<0> {
-protected:
-    static SpectrumFrameData Frame(std::uint8_t level, float t = 0.0f, int w = 760, int h = 360) {
-        std::array<std::uint8_t, kBandCount> bands;
-        bands.fill(level);
-        return MakeFrameData(w, h, t, bands, 0.0f, 13, 34, 7);
-    }
-    static RingShapes Layout(int style, const SpectrumFrameData& f) {
-        RingShapes out;
-        LayoutRippleStyle(style, f, out);
-        return out;
-    }
-    static std::size_t Count(const RingShapes& s, RingShapeKind kind) {
-        return static_cast<std::size_t>(
-            std::count_if(s.begin(), s.end(), [&](const RingShape& x) { return x.kind == kind; }));
-    }
-};
+using RippleLayout = layout_test::RingLayoutTest<13, LayoutRippleStyle>;
 
 TEST_F(RippleLayout, Style13SilenceHasCoreAndSprayOnly) {
     const SpectrumFrameData f = Frame(0, 1.25f);
@@ -100,72 +85,26 @@ TEST_F(RippleLayout, Style13RipplesRunOutAndRepeat) {
     EXPECT_FLOAT_EQ(s[1].width, 1.5f);
 }
 
-TEST_F(RippleLayout, Style14LinksOnlyForwardToThreeNeighbours) {
-    const SpectrumFrameData f = Frame(255, 0.8f);
-    const RingShapes s = Layout(14, f);
-    std::vector<PointF> nodes;
-    for (int k = 0; k < 35; ++k) nodes.push_back(NodePlace(f, k));
-    auto indexOf = [&](PointF p) {
-        for (int k = 0; k < 35; ++k)
-            if (std::fabs(nodes[k].x - p.x) < 1e-4f && std::fabs(nodes[k].y - p.y) < 1e-4f) return k;
-        return -1;
-    };
-    int links = 0;
-    for (const RingShape& x : s) {
-        if (x.kind != RingShapeKind::Line) continue;
-        ++links;
-        const int a = indexOf(x.p[0]);
-        const int b = indexOf(x.p[1]);
-        ASSERT_GE(a, 0);
-        EXPECT_GE(b - a, 1);
-        EXPECT_LE(b - a, 3);
-        EXPECT_NEAR(x.color.r, (a + b) / 68.0f, 0.004f);
-        EXPECT_GE(x.color.a, 0.03f - 0.004f);
+// The core's size follows the energy of the first, last and middle bars; no
+// other bar adds to it.
+TEST_F(RippleLayout, Style13CoreFollowsTheFirstLastAndMiddleBars) {
+    const unsigned n = Frame(0).barCount;
+    ASSERT_EQ(n, 18u);
+    for (unsigned loud : {0u, n / 2, n - 1, 1u, n / 2 + 1}) {
+        const SpectrumFrameData f = LoudBarFrame(loud, 200, 1.25f);
+        const bool counted = loud == 0 || loud == n / 2 || loud == n - 1;
+        const float e = counted ? Level01(f, loud) / 3.0f : 0.0f;
+        ASSERT_GT(Level01(f, loud), 0.5f);
+        const RingShapes s = Layout(13, f);
+        const auto core =
+            std::find_if(s.begin(), s.end(), [](const RingShape& x) { return x.kind == RingShapeKind::Disc; });
+        ASSERT_NE(core, s.end());
+        EXPECT_NEAR(core->radius, 3.0f * f.ringRadius * (0.12f + 0.15f * e) * 1.3f, 1e-4f) << loud;
     }
-    EXPECT_GT(links, 0);
-    EXPECT_LE(links, 34 + 33 + 32);
-    // All nodes before all links; node discs 4 per node at full level.
-    EXPECT_EQ(Count(s, RingShapeKind::Disc), 35u * 4u);
-    EXPECT_EQ(s[35 * 4 - 1].kind, RingShapeKind::Disc);
-
-    SpectrumFrameData one = f;
-    one.barCount = 1;
-    for (int k = 0; k < 35; ++k) EXPECT_EQ(NodeBar(one, k), 0u);
-    for (int k = 0; k < 35; ++k) EXPECT_LT(NodeBar(f, k), f.barCount);
-    EXPECT_EQ(NodeBar(f, 0), 0u);
-}
-
-TEST_F(RippleLayout, Style19ArmsAndCore) {
-    const SpectrumFrameData f = Frame(0, 0.0f, 760, 360);
-    const NebulaParticle first = NebulaParticleAt(f, 0);
-    EXPECT_EQ(first.arm, 0);
-    EXPECT_FLOAT_EQ(first.f, 0.0f);
-    EXPECT_NEAR(first.radius, 0.045f * 360.0f, 1e-3f);
-    EXPECT_EQ(first.bar, 0u);
-    const struct {
-        int k, arm;
-        float f;
-    } cases[] = {{62, 0, 0.992f}, {63, 1, 0.008f}, {125, 2, 0.0f}, {187, 2, 0.992f}, {249, 3, 0.984f}};
-    for (const auto& c : cases) {
-        const NebulaParticle q = NebulaParticleAt(f, c.k);
-        EXPECT_EQ(q.arm, c.arm) << c.k;
-        EXPECT_NEAR(q.f, c.f, 1e-4f) << c.k;
-        EXPECT_LT(q.bar, f.barCount);
-    }
-    EXPECT_EQ(NebulaParticleAt(f, 249).bar, static_cast<unsigned>(0.984f * f.barCount));
-    for (int k = 0; k < 250; ++k) EXPECT_LE(NebulaParticleAt(f, k).arm, 3);
-
-    const RingShapes s = Layout(19, f);
-    ASSERT_EQ(s.size(), 250u * 3u + 2u);
-    // The core sits at the window centre, not at the ring centre.
-    EXPECT_FLOAT_EQ(s.back().p[0].x, 380.0f);
-    EXPECT_FLOAT_EQ(s.back().p[0].y, 180.0f);
-    EXPECT_FLOAT_EQ(s[s.size() - 2].radius, 18.0f);
-    EXPECT_FLOAT_EQ(s.back().radius, 8.0f);
 }
 
 TEST_F(RippleLayout, OtherIdsAppendNothing) {
-    for (int style : {6, 12, 18, 49}) EXPECT_TRUE(Layout(style, Frame(100)).empty()) << style;
+    for (int style : {6, 12, 14, 18, 19, 49}) EXPECT_TRUE(Layout(style, Frame(100)).empty()) << style;
 }
 
 }  // namespace

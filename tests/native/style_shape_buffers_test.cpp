@@ -13,7 +13,7 @@
 #include "core/app_settings.h"
 #include "core/catalogue.h"
 #include "render/spectrum_levels.h"
-#include "render/styles/style_layout.h"
+#include "render/styles/style_shapes.h"
 
 namespace {
 

@@ -1,6 +1,11 @@
-#include "render/styles/style_layout.h"
+#include "render/styles/style_shapes.h"
 
+#include "render/styles/area_layout.h"
+#include "render/styles/bar_effect_layout.h"
+#include "render/styles/jagged_layout.h"
+#include "render/styles/nebula_layout.h"
 #include "render/styles/neon_line_layout.h"
+#include "render/styles/network_layout.h"
 #include "render/styles/particle_layout.h"
 #include "render/styles/radial_layout.h"
 #include "render/styles/ribbon_layout.h"
@@ -46,10 +51,16 @@ void LayoutStyleShapes(int style, const SpectrumFrameData& frame, const LedBlock
             LayoutParticleStyle(style, frame, shapes.rings);
             break;
         case 13:
-        case 14:
-        case 19:
             shapes.rings.clear();
             LayoutRippleStyle(style, frame, shapes.rings);
+            break;
+        case 14:
+            shapes.rings.clear();
+            LayoutNetworkStyle(style, frame, shapes.rings);
+            break;
+        case 19:
+            shapes.rings.clear();
+            LayoutNebulaStyle(style, frame, shapes.rings);
             break;
         case 9:
         case 15:

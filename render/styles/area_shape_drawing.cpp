@@ -1,8 +1,9 @@
-#include "render/styles/area_fill_styles.h"
+#include "render/styles/area_shape_drawing.h"
 
 #include <vector>
 
 #include "render/graphics_factories.h"
+#include "render/spectrum_brushes.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "render/spectrum_levels.h"
-#include "render/styles/area_layout.h"
-#include "render/styles/bar_effect_layout.h"
+#include "render/styles/area_shapes.h"
+#include "render/styles/bar_shapes.h"
 #include "render/styles/led_layout.h"
 #include "render/styles/line_shapes.h"
 #include "render/styles/ring_shapes.h"
