@@ -87,35 +87,31 @@ std::uint64_t SteadyNowUs() {
 }
 
 // The endpoint's capture client as the capture loop reads it.
-class EndpointPackets final : public PacketSource {
-public:
-    explicit EndpointPackets(IAudioCaptureClient* capture) : capture_(capture) {}
-
-    bool NextPacketSize(std::uint32_t& frames) override {
+PacketSource EndpointPackets(IAudioCaptureClient* capture) {
+    PacketSource source;
+    source.nextPacketSize = [capture](std::uint32_t& frames) {
         UINT32 packet = 0;
-        if (FAILED(capture_->GetNextPacketSize(&packet))) return false;
+        if (FAILED(capture->GetNextPacketSize(&packet))) return false;
         frames = packet;
         return true;
-    }
-    bool GetPacket(const std::uint8_t*& data, std::uint32_t& frames, bool& silent) override {
+    };
+    source.getPacket = [capture](const std::uint8_t*& data, std::uint32_t& frames, bool& silent) {
         BYTE* buffer = nullptr;
         UINT32 count = 0;
         DWORD flags = 0;
-        const HRESULT got = capture_->GetBuffer(&buffer, &count, &flags, nullptr, nullptr);
+        const HRESULT got = capture->GetBuffer(&buffer, &count, &flags, nullptr, nullptr);
         if (FAILED(got) || got == AUDCLNT_S_BUFFER_EMPTY) return false;
         data = buffer;
         frames = count;
         silent = (flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0;
         return true;
-    }
-    void ReleasePacket(std::uint32_t frames) override { capture_->ReleaseBuffer(frames); }
-    bool Running() override { return CaptureRunning.load(); }
-    std::uint64_t NowUs() override { return SteadyNowUs(); }
-    void Wait(std::uint32_t ms) override { Sleep(ms); }
-
-private:
-    IAudioCaptureClient* capture_;
-};
+    };
+    source.releasePacket = [capture](std::uint32_t frames) { capture->ReleaseBuffer(frames); };
+    source.running = [] { return CaptureRunning.load(); };
+    source.nowUs = SteadyNowUs;
+    source.wait = [](std::uint32_t ms) { Sleep(ms); };
+    return source;
+}
 
 void RunCapture(const DeviceEntry& entry) {
     CaptureStream stream;
@@ -123,8 +119,7 @@ void RunCapture(const DeviceEntry& entry) {
     if (!open || !open(entry, stream) || !stream.capture) return;
     CaptureSession session;
     BeginCaptureSession(session, stream.format, stream.periodUs, SteadyNowUs());
-    EndpointPackets packets(stream.capture.get());
-    RunCaptureLoop(session, packets, IdleWaitMs(stream.periodUs, stream.bufferUs));
+    RunCaptureLoop(session, EndpointPackets(stream.capture.get()), IdleWaitMs(stream.periodUs, stream.bufferUs));
 }
 
 unsigned __stdcall CaptureThreadEntry(void* argument) {

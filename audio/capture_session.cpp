@@ -76,21 +76,21 @@ std::uint32_t IdleWaitMs(std::uint64_t periodUs, std::uint64_t bufferUs) {
     return ms > 20 ? 20 : static_cast<std::uint32_t>(ms);
 }
 
-void RunCaptureLoop(CaptureSession& session, PacketSource& source, std::uint32_t waitMs) {
-    while (source.Running()) {
+void RunCaptureLoop(CaptureSession& session, const PacketSource& source, std::uint32_t waitMs) {
+    while (source.running()) {
         std::uint32_t packet = 0;
-        if (!source.NextPacketSize(packet)) return;  // stream lost
-        if (packet == 0) CaptureIdle(session, source.NowUs());
-        while (packet != 0 && source.Running()) {
+        if (!source.nextPacketSize(packet)) return;  // stream lost
+        if (packet == 0) CaptureIdle(session, source.nowUs());
+        while (packet != 0 && source.running()) {
             const std::uint8_t* data = nullptr;
             std::uint32_t frames = 0;
             bool silent = false;
-            if (!source.GetPacket(data, frames, silent)) break;
-            MixPacket(session, data, frames, silent, source.NowUs());
-            source.ReleasePacket(frames);
+            if (!source.getPacket(data, frames, silent)) break;
+            MixPacket(session, data, frames, silent, source.nowUs());
+            source.releasePacket(frames);
             AnalyseHeldSamples(session);
-            if (!source.NextPacketSize(packet)) break;
+            if (!source.nextPacketSize(packet)) break;
         }
-        source.Wait(waitMs);
+        source.wait(waitMs);
     }
 }

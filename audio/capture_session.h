@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "audio/sample_mixing.h"
@@ -56,21 +57,17 @@ std::uint64_t CaptureIdle(CaptureSession& session, std::uint64_t nowUs);
 std::uint32_t IdleWaitMs(std::uint64_t periodUs, std::uint64_t bufferUs);
 
 // What the capture loop reads a started stream through, and its clock.
-class PacketSource {
-public:
+struct PacketSource {
     // The frames of the next packet, 0 when none is ready; false when the
     // stream is lost.
-    virtual bool NextPacketSize(std::uint32_t& frames) = 0;
+    std::function<bool(std::uint32_t& frames)> nextPacketSize;
     // The next packet; false when there is none after all or reading failed.
-    virtual bool GetPacket(const std::uint8_t*& data, std::uint32_t& frames, bool& silent) = 0;
-    virtual void ReleasePacket(std::uint32_t frames) = 0;
+    std::function<bool(const std::uint8_t*& data, std::uint32_t& frames, bool& silent)> getPacket;
+    std::function<void(std::uint32_t frames)> releasePacket;
     // Whether the loop may go on; asked before every packet.
-    virtual bool Running() = 0;
-    virtual std::uint64_t NowUs() = 0;
-    virtual void Wait(std::uint32_t ms) = 0;
-
-protected:
-    ~PacketSource() = default;
+    std::function<bool()> running;
+    std::function<std::uint64_t()> nowUs;
+    std::function<void(std::uint32_t ms)> wait;
 };
 
 // Passes while the source runs. A pass reads every ready packet (mixed, then
@@ -78,4 +75,4 @@ protected:
 // feeds a stalled stream's silence (CaptureIdle); a failed read ends the pass
 // early. Then it waits waitMs. Returns when the source stops running or its
 // stream is lost.
-void RunCaptureLoop(CaptureSession& session, PacketSource& source, std::uint32_t waitMs);
+void RunCaptureLoop(CaptureSession& session, const PacketSource& source, std::uint32_t waitMs);

@@ -168,18 +168,18 @@ TEST_F(CaptureSessionTest, BadFormatsStayBounded) {
 // An endpoint on a clock of its own: a packet of kFrames every period, held
 // in a buffer of a few periods whose oldest packet is overwritten when the
 // reader is late (as a shared-mode capture buffer does). Waits move the clock.
-class SimulatedStream final : public PacketSource {
+class SimulatedStream {
 public:
     SimulatedStream(std::uint64_t periodUs, std::uint32_t bufferPackets, std::vector<std::vector<std::uint8_t>> packets)
         : periodUs_(periodUs), bufferPackets_(bufferPackets), packets_(std::move(packets)) {}
 
-    bool NextPacketSize(std::uint32_t& frames) override {
+    bool NextPacketSize(std::uint32_t& frames) {
         Arrive();
         if (lostAfter_ >= 0 && static_cast<int>(read.size()) >= lostAfter_) return false;
         frames = pending_.empty() ? 0 : kFrames;
         return true;
     }
-    bool GetPacket(const std::uint8_t*& data, std::uint32_t& frames, bool& silent) override {
+    bool GetPacket(const std::uint8_t*& data, std::uint32_t& frames, bool& silent) {
         Arrive();
         if (failReads_ > 0) {
             --failReads_;
@@ -191,18 +191,32 @@ public:
         silent = false;
         return true;
     }
-    void ReleasePacket(std::uint32_t frames) override {
+    void ReleasePacket(std::uint32_t frames) {
         EXPECT_EQ(kFrames, frames);
         read.push_back(pending_.front());
         pending_.pop_front();
     }
-    bool Running() override { return nowUs < endUs; }
-    std::uint64_t NowUs() override { return nowUs; }
-    void Wait(std::uint32_t ms) override {
+    bool Running() { return nowUs < endUs; }
+    std::uint64_t NowUs() { return nowUs; }
+    void Wait(std::uint32_t ms) {
         Arrive();
         if (!pending_.empty()) ++waitsWithPacketReady;
         waits.push_back(ms);
         nowUs += std::uint64_t{ms} * 1000;
+    }
+
+    // The capture loop's view of this stream.
+    PacketSource Source() {
+        PacketSource source;
+        source.nextPacketSize = [this](std::uint32_t& frames) { return NextPacketSize(frames); };
+        source.getPacket = [this](const std::uint8_t*& data, std::uint32_t& frames, bool& silent) {
+            return GetPacket(data, frames, silent);
+        };
+        source.releasePacket = [this](std::uint32_t frames) { ReleasePacket(frames); };
+        source.running = [this] { return Running(); };
+        source.nowUs = [this] { return NowUs(); };
+        source.wait = [this](std::uint32_t ms) { Wait(ms); };
+        return source;
     }
 
     // Options: the stream is lost once this many packets were read; the next
@@ -280,7 +294,7 @@ TEST_F(CaptureSessionTest, LoopWaitsBetweenLooksAndKeepsEveryPacket) {
         stream.endUs = stream.nowUs + (packets.size() + 1) * c.periodUs;
         BeginCaptureSession(session, StereoFloat(), c.periodUs, stream.nowUs);
         const std::uint64_t bufferUs = c.bufferPackets * c.periodUs;
-        RunCaptureLoop(session, stream, IdleWaitMs(c.periodUs, bufferUs));
+        RunCaptureLoop(session, stream.Source(), IdleWaitMs(c.periodUs, bufferUs));
 
         EXPECT_EQ(0, stream.overwritten);
         ASSERT_EQ(packets.size(), stream.read.size());
@@ -307,7 +321,7 @@ TEST_F(CaptureSessionTest, LoopEndsWhenTheStreamIsLostAndSkipsOnlyAPassOnAFailed
     const std::uint64_t start = lost.nowUs;
     lost.endUs = start + 10000000;
     lost.lostAfter_ = 20;
-    RunCaptureLoop(session, lost, IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
+    RunCaptureLoop(session, lost.Source(), IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
     EXPECT_EQ(20u, lost.read.size());
     EXPECT_LE(lost.nowUs, start + 21 * kPeriodUs) << "the loop went on after the stream was lost";
 
@@ -318,7 +332,7 @@ TEST_F(CaptureSessionTest, LoopEndsWhenTheStreamIsLostAndSkipsOnlyAPassOnAFailed
     failing.endUs = failing.nowUs + (packets.size() + 1) * kPeriodUs;
     failing.failReads_ = 2;
     BeginCaptureSession(session, StereoFloat(), kPeriodUs, failing.nowUs);
-    RunCaptureLoop(session, failing, IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
+    RunCaptureLoop(session, failing.Source(), IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
     EXPECT_EQ(packets.size(), failing.read.size());
     EXPECT_EQ(0, failing.overwritten);
     EXPECT_EQ(straight.levels, Published().levels);
@@ -330,10 +344,10 @@ TEST_F(CaptureSessionTest, LoopLetsTheLevelsFallWhenTheStreamGoesQuiet) {
     SimulatedStream stream(kPeriodUs, 3, TonePackets(100, 0.1f));
     stream.endUs = stream.nowUs + 101 * kPeriodUs;
     BeginCaptureSession(session, StereoFloat(), kPeriodUs, stream.nowUs);
-    RunCaptureLoop(session, stream, IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
+    RunCaptureLoop(session, stream.Source(), IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
     ASSERT_GT(BandLevels[52], 100);
     stream.endUs += 2000000;
-    RunCaptureLoop(session, stream, IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
+    RunCaptureLoop(session, stream.Source(), IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
     EXPECT_EQ(0, MaxLevel());
 }
 
