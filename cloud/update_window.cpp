@@ -145,20 +145,6 @@ void OnFailed(HWND window, SoftwareUpdateWindow& self, LPARAM lParam) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
-HRESULT MakeFormat(IDWriteFactory* factory, DWRITE_FONT_WEIGHT weight, float size, IDWriteTextFormat** format) {
-    return factory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, weight, DWRITE_FONT_STYLE_NORMAL,
-                                     DWRITE_FONT_STRETCH_NORMAL, size, L"zh-cn", format);
-}
-
-// Text that does not fit its box is cut at a character and ends in an
-// ellipsis; the format holds the sign.
-void TrimWithEllipsis(IDWriteFactory* factory, IDWriteTextFormat* format) {
-    ComPtr<IDWriteInlineObject> sign;
-    if (FAILED(factory->CreateEllipsisTrimmingSign(format, sign.put()))) return;
-    const DWRITE_TRIMMING trimming = {DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
-    format->SetTrimming(&trimming, sign.get());
-}
-
 // The notes (or their placeholder) cut so that they wrap inside the notes box
 // and end in an ellipsis there when they are longer. Laid out here rather than
 // left to the format's trimming, which not every DirectWrite applies to the
@@ -201,20 +187,16 @@ void EnsureUpdateResources(SoftwareUpdateWindow& self) {
     if (!self.dwriteFactory)
         DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                             reinterpret_cast<IUnknown**>(self.dwriteFactory.put()));
-    if (self.dwriteFactory) {
-        // A version stays on one line and ends in an ellipsis inside its box
-        // when it is longer.
-        if (!self.titleFormat && SUCCEEDED(MakeFormat(self.dwriteFactory.get(), DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f,
-                                                      self.titleFormat.put()))) {
-            self.titleFormat->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
-            TrimWithEllipsis(self.dwriteFactory.get(), self.titleFormat.get());
+    if (IDWriteFactory* dw = self.dwriteFactory.get()) {
+        if (!self.titleFormat) {
+            // A version stays on one line and ends in an ellipsis inside its
+            // box when it is longer; the format holds the sign.
+            self.titleFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f);
+            CutWithEllipsis(dw, self.titleFormat.get());
         }
-        if (!self.bodyFormat) MakeFormat(self.dwriteFactory.get(), DWRITE_FONT_WEIGHT_NORMAL, 12.0f, self.bodyFormat.put());
-        if (!self.buttonFormat &&
-            SUCCEEDED(MakeFormat(self.dwriteFactory.get(), DWRITE_FONT_WEIGHT_SEMI_BOLD, 12.0f, self.buttonFormat.put()))) {
-            self.buttonFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
-            self.buttonFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-        }
+        if (!self.bodyFormat) self.bodyFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 12.0f);
+        if (!self.buttonFormat)
+            self.buttonFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 12.0f, TextPlacement::Centred);
     }
     EnsureLayeredBuffer(kUpdateWindowWidth, kUpdateWindowHeight, self.memoryDc, self.dib, self.previousBitmap,
                         self.bits);

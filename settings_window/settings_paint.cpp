@@ -175,21 +175,11 @@ void SettingsWindow::EnsureGraphics(HWND) {
     if (!dwriteFactory)
         DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                             reinterpret_cast<IUnknown**>(dwriteFactory.put()));
-    if (dwriteFactory) {
-        if (!bodyFormat)
-            dwriteFactory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
-                                            DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 12.0f, L"zh-cn",
-                                            bodyFormat.put());
-        if (!titleFormat)
-            dwriteFactory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_SEMI_BOLD,
-                                            DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 15.0f, L"zh-cn",
-                                            titleFormat.put());
-        if (!buttonFormat && SUCCEEDED(dwriteFactory->CreateTextFormat(
-                                 L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_FONT_STYLE_NORMAL,
-                                 DWRITE_FONT_STRETCH_NORMAL, 12.0f, L"zh-cn", buttonFormat.put()))) {
-            buttonFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
-            buttonFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-        }
+    if (IDWriteFactory* dw = dwriteFactory.get()) {
+        if (!bodyFormat) bodyFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 12.0f);
+        if (!titleFormat) titleFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f);
+        if (!buttonFormat)
+            buttonFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 12.0f, TextPlacement::Centred);
     }
     if (!memoryDC) memoryDC = CreateCompatibleDC(nullptr);
     if (!dib && memoryDC) {

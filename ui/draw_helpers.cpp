@@ -64,6 +64,27 @@ void DrawScrollbar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const
                                  brush);
 }
 
+ComPtr<IDWriteTextFormat> MakeTextFormat(IDWriteFactory* factory, DWRITE_FONT_WEIGHT weight, float size,
+                                         TextPlacement placement) {
+    ComPtr<IDWriteTextFormat> format;
+    if (!factory || FAILED(factory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, weight, DWRITE_FONT_STYLE_NORMAL,
+                                                     DWRITE_FONT_STRETCH_NORMAL, size, L"zh-cn", format.put())))
+        return {};
+    if (placement == TextPlacement::Centred) format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
+    if (placement != TextPlacement::TopLeading) format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+    return format;
+}
+
+ComPtr<IDWriteInlineObject> CutWithEllipsis(IDWriteFactory* factory, IDWriteTextFormat* format) {
+    ComPtr<IDWriteInlineObject> sign;
+    if (!factory || !format) return sign;
+    format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
+    if (FAILED(factory->CreateEllipsisTrimmingSign(format, sign.put()))) return {};
+    const DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
+    format->SetTrimming(&trimming, sign.get());
+    return sign;
+}
+
 void PushLayeredFrame(HWND window, HDC screenDc, HDC memoryDc, int width, int height) {
     RECT windowRect{};
     GetWindowRect(window, &windowRect);

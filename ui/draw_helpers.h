@@ -1,7 +1,8 @@
 // Drawing pieces shared by the custom windows: the shadowed card, the title
-// bar, the close button and scroll bars. Stateless: the caller owns the render
-// target (between BeginDraw and EndDraw), its one solid brush, whose colour
-// these functions change and leave at the last colour used, and its text formats.
+// bar, the close button and scroll bars, and the windows' text formats.
+// Stateless: the caller owns the render target (between BeginDraw and
+// EndDraw), its one solid brush, whose colour these functions change and
+// leave at the last colour used, and its text formats.
 // Also the plumbing of their layered windows: back buffer, render target,
 // pushing a frame, placing and showing again.
 #pragma once
@@ -45,6 +46,24 @@ void DrawTitleBar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWrit
 // Rounded track and thumb (radius 3); the caller places the thumb.
 void DrawScrollbar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const D2D1_RECT_F& track, float thumbTop,
                    float thumbHeight, bool hot);
+
+// Where a text format puts its text in the box it is drawn into.
+enum class TextPlacement {
+    TopLeading,     // DirectWrite's default
+    MiddleLeading,  // centred vertically
+    Centred,        // centred both ways
+};
+
+// A text format of the custom windows: "Microsoft YaHei UI" from the system
+// collection, normal style and stretch, locale "zh-cn". Null on failure.
+ComPtr<IDWriteTextFormat> MakeTextFormat(IDWriteFactory* factory, DWRITE_FONT_WEIGHT weight, float size,
+                                         TextPlacement placement = TextPlacement::TopLeading);
+
+// Keeps the format's text on one line and cuts what does not fit its box at a
+// character, ending it in an ellipsis. Returns the sign, which the format holds
+// too; null, with the text left on one line uncut, when the sign cannot be made
+// (or there is no factory or format).
+ComPtr<IDWriteInlineObject> CutWithEllipsis(IDWriteFactory* factory, IDWriteTextFormat* format);
 
 // Shows the width x height frame of the memory DC's bitmap (premultiplied
 // BGRA) in the layered window at its current place, blended by per-pixel alpha.

@@ -41,18 +41,6 @@ void CardPoint(LPARAM lParam, float& x, float& y) {
     y = static_cast<float>(GET_Y_LPARAM(lParam) - kAboutShadow);
 }
 
-ComPtr<IDWriteTextFormat> MakeFormat(IDWriteFactory* factory, DWRITE_FONT_WEIGHT weight, float size, bool centred) {
-    ComPtr<IDWriteTextFormat> format;
-    if (FAILED(factory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, weight, DWRITE_FONT_STYLE_NORMAL,
-                                         DWRITE_FONT_STRETCH_NORMAL, size, L"zh-cn", format.put())))
-        return {};
-    if (centred) {
-        format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
-        format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-    }
-    return format;
-}
-
 void FillTriangle(ID2D1Factory* factory, ID2D1RenderTarget* target, ID2D1Brush* brush, D2D1_POINT_2F a,
                   D2D1_POINT_2F b, D2D1_POINT_2F c) {
     ComPtr<ID2D1PathGeometry> path;
@@ -222,19 +210,19 @@ void EnsureAboutResources(AboutWindow& about) {
         if (!about.footerFormat) {
             // The company name comes from the server: it stays on its line
             // and ends with an ellipsis where its box ends.
-            ComPtr<IDWriteTextFormat> footer = MakeFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 12.0f, false);
-            ComPtr<IDWriteInlineObject> sign;
-            if (footer && SUCCEEDED(dw->CreateEllipsisTrimmingSign(footer.get(), sign.put()))) {
-                footer->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
-                DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
-                footer->SetTrimming(&trimming, sign.get());
+            ComPtr<IDWriteTextFormat> footer = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 12.0f);
+            ComPtr<IDWriteInlineObject> sign = CutWithEllipsis(dw, footer.get());
+            if (sign) {
                 about.footerFormat = footer;
                 about.footerEllipsis = sign;
             }
         }
-        if (!about.nameFormat) about.nameFormat = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 20.0f, true);
-        if (!about.buttonFormat) about.buttonFormat = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 13.0f, true);
-        if (!about.badgeFormat) about.badgeFormat = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 10.0f, true);
+        if (!about.nameFormat)
+            about.nameFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 20.0f, TextPlacement::Centred);
+        if (!about.buttonFormat)
+            about.buttonFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 13.0f, TextPlacement::Centred);
+        if (!about.badgeFormat)
+            about.badgeFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 10.0f, TextPlacement::Centred);
     }
     EnsureLayeredBuffer(kAboutWindowWidth, kAboutWindowHeight, about.memoryDc, about.dib, about.previousBitmap, about.dibBits);
     if (about.d2dFactory && !about.target) MakeLayeredTarget(about.d2dFactory.get(), about.target);
