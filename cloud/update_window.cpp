@@ -23,11 +23,6 @@ constexpr wchar_t kTitle[] = L"软件更新";
 // then on WM_NCDESTROY frees it, also when creation fails later.
 thread_local SoftwareUpdateWindow* UnboundObject = nullptr;
 
-D2D1_COLOR_F Rgb(int r, int g, int b, float a = 1.0f) {
-    return D2D1_COLOR_F{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
-                        static_cast<float>(b) / 255.0f, a};
-}
-
 SoftwareUpdateWindow* FromWindow(HWND window) {
     return reinterpret_cast<SoftwareUpdateWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }

@@ -14,11 +14,6 @@
 
 namespace {
 
-D2D1_COLOR_F Rgb(int r, int g, int b, int a = 255) {
-    return D2D1_COLOR_F{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
-                        static_cast<float>(a) / 255.0f};
-}
-
 D2D1_RECT_F D2(const RectF& r) { return D2D1_RECT_F{r.left, r.top, r.right, r.bottom}; }
 
 const D2D1_COLOR_F kText = Rgb(48, 56, 64);

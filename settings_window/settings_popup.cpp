@@ -170,11 +170,6 @@ void ChooseRow(SettingsWindow& w, ListKind kind, int r) {
     }
 }
 
-D2D1_COLOR_F Rgb(int r, int g, int b) {
-    return D2D1_COLOR_F{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
-                        1.0f};
-}
-
 void DrawList(SettingsWindow& w, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWriteTextFormat* format,
               ListRef ref) {
     const int n = RowCount(w, ref.kind);
