@@ -14,8 +14,6 @@
 
 namespace {
 
-D2D1_RECT_F D2(const RectF& r) { return D2D1_RECT_F{r.left, r.top, r.right, r.bottom}; }
-
 const D2D1_COLOR_F kText = Rgb(48, 56, 64);
 const D2D1_COLOR_F kLabel = Rgb(92, 102, 112);
 const D2D1_COLOR_F kBorder = Rgb(198, 207, 215);
@@ -138,7 +136,7 @@ struct PagePainter {
             SUCCEEDED(target->CreateLinearGradientBrush(
                 D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES{D2D1_POINT_2F{20.0f, 300.0f}, D2D1_POINT_2F{430.0f, 300.0f}},
                 collection.get(), bar.put())))
-            target->FillRoundedRectangle(D2D1_ROUNDED_RECT{D2(GradientBarRect()), 3.0f, 3.0f}, bar.get());
+            target->FillRoundedRectangle(D2D1_ROUNDED_RECT{ToD2D(GradientBarRect()), 3.0f, 3.0f}, bar.get());
 
         for (const GradientStop& s : stops) {
             const float x = 20.0f + 410.0f * s.position;
@@ -221,11 +219,11 @@ void SettingsWindow::DrawPage() {
     p.DrawCheckbox(L"随Windows启动", 300.0f, 92.0f, s.startWithWindows);
 
     const D2D1_COLOR_F accent = ColorFromRef(AccentColor, 255);
-    p.FillPageRect(kWhite, D2(DeviceBoxRect()));
+    p.FillPageRect(kWhite, ToD2D(DeviceBoxRect()));
     brush->SetColor(kBorder);
     target->DrawRectangle(D2D1_RECT_F{20.5f, 130.5f, 429.5f, 163.5f}, brush.get(), 1.0f);
     p.DrawPageText(L"采集源：" + DeviceBoxSourceName(s), 34.0f, 139.0f, 366.0f, 24.0f, kText, false, false);
-    if (hoveredArrowZone == 1) p.FillPageRect(ColorFromRef(AccentColor, 28), D2(DeviceArrowRect()));
+    if (hoveredArrowZone == 1) p.FillPageRect(ColorFromRef(AccentColor, 28), ToD2D(DeviceArrowRect()));
     const D2D1_COLOR_F arrow = hoveredArrowZone == 1 ? accent : kIdle;
     p.DrawPageLine(arrow, 407.0f, 143.0f, 413.0f, 149.0f, 1.7f);
     p.DrawPageLine(arrow, 413.0f, 149.0f, 419.0f, 143.0f, 1.7f);
@@ -243,7 +241,7 @@ void SettingsWindow::DrawPage() {
     if (categoryId == 0) {
         const bool lit = blockPanelOpen || blockHover == 0;
         const RectF b = BlockButtonRect();
-        p.FillPageRect(lit ? ColorFromRef(AccentColor, 28) : kWhite, D2(b));
+        p.FillPageRect(lit ? ColorFromRef(AccentColor, 28) : kWhite, ToD2D(b));
         brush->SetColor(kBorder);
         target->DrawRectangle(D2D1_RECT_F{b.left + 0.5f, b.top + 0.5f, b.right - 0.5f, b.bottom - 0.5f}, brush.get(),
                               1.0f);
@@ -267,7 +265,7 @@ void SettingsWindow::DrawPage() {
     p.DrawSliderRow(L"响应速度", s.smoothing, 100, kSliderSmoothing);
     p.DrawSliderRow(L"窗口透明度", s.opacity, 100, kSliderOpacity);
 
-    const D2D1_RECT_F restore = D2(RestoreButtonRect());
+    const D2D1_RECT_F restore = ToD2D(RestoreButtonRect());
     ComPtr<ID2D1LinearGradientBrush> g = p.MakeAccentGradientBrush(restore, false);
     if (g) target->FillRectangle(restore, g.get());
     if (restoreHover) {
