@@ -221,7 +221,8 @@ void PaintUpdateWindow(HWND window, SoftwareUpdateWindow& self) {
         const D2D1_COLOR_F accent = ColorFromRef(AccentColor, 255);
         DrawShadowPanel(target, b, kUpdateCardWidth, kUpdateCardHeight, kUpdateShadow, white);
         if (self.titleFormat) DrawTitleBar(target, b, self.titleFormat.get(), kTitle, kUpdateCardWidth);
-        DrawCloseButton(target, b, kUpdateCardWidth, self.closeHot, grey, Rgb(220, 38, 38));
+        DrawCloseButton(target, b, kUpdateCardWidth, self.closeHot, ColorFromRef(kCloseButtonColor, 255),
+                        ColorFromRef(kCloseButtonHotColor, 255));
 
         FillRect(target, b, RectF{22, 78, 428, 144}, white);
         OutlineRect(target, b, RectF{22.5f, 78.5f, 427.5f, 143.5f}, line);

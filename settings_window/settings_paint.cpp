@@ -208,8 +208,8 @@ void SettingsWindow::DrawPage() {
     DrawShadowPanel(target, brush.get(), static_cast<float>(kSettingsCardWidth),
                     static_cast<float>(kSettingsCardHeight), kSettingsShadow, kWhite);
     DrawTitleBar(target, brush.get(), titleFormat.get(), L"选项设置", static_cast<float>(kSettingsCardWidth));
-    DrawCloseButton(target, brush.get(), static_cast<float>(kSettingsCardWidth), closeHover, Rgb(107, 119, 132),
-                    Rgb(220, 38, 38));
+    DrawCloseButton(target, brush.get(), static_cast<float>(kSettingsCardWidth), closeHover,
+                    ColorFromRef(kCloseButtonColor, 255), ColorFromRef(kCloseButtonHotColor, 255));
     target->PushAxisAlignedClip(D2D1_RECT_F{0.0f, 58.0f, 480.0f, 560.0f}, D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
     target->SetTransform(
         D2D1::Matrix3x2F::Translation(static_cast<float>(kPageOffsetX), static_cast<float>(kPageOffsetY)));

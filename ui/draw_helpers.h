@@ -36,6 +36,11 @@ inline D2D1_COLOR_F Rgb(int r, int g, int b, int a = 255) {
 // (w - 40, 17)-(w - 16, 41) in card coordinates.
 inline D2D1_RECT_F CloseButtonRect(float cardWidth) { return ToD2D(CloseButtonBounds(cardWidth)); }
 
+// The colours every window passes for its close button: grey, and red under
+// the pointer.
+constexpr ColorRef kCloseButtonColor = 0x84776B;     // (107, 119, 132)
+constexpr ColorRef kCloseButtonHotColor = 0x2626DC;  // (220, 38, 38)
+
 // The X of the close button, stroke width 1.5, in hotColor when hot.
 void DrawCloseButton(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, float cardWidth, bool hot,
                      const D2D1_COLOR_F& normalColor, const D2D1_COLOR_F& hotColor);

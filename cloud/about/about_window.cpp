@@ -25,8 +25,6 @@ const D2D1_COLOR_F kNameColor{0.10f, 0.14f, 0.18f, 1.0f};
 const D2D1_COLOR_F kFooterColor{0.42f, 0.47f, 0.51f, 1.0f};
 const D2D1_COLOR_F kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const D2D1_COLOR_F kBadgeEdge{1.0f, 1.0f, 1.0f, 0.18f};
-constexpr ColorRef kCloseNormal = 0x84776B;  // (107, 119, 132)
-constexpr ColorRef kCloseHot = 0x2626DC;     // (220, 38, 38)
 
 AboutWindow* FromWindow(HWND window) {
     return reinterpret_cast<AboutWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -249,8 +247,8 @@ void PaintAboutWindow(HWND window, AboutWindow& about) {
     ComPtr<ID2D1SolidColorBrush> brush;
     if (SUCCEEDED(target->CreateSolidColorBrush(kWhite, brush.put()))) {
         DrawShadowPanel(target, brush.get(), kAboutCardWidth, kAboutCardHeight, kAboutShadow, kWhite);
-        DrawCloseButton(target, brush.get(), kAboutCardWidth, about.closeHot, ColorFromRef(kCloseNormal, 255),
-                        ColorFromRef(kCloseHot, 255));
+        DrawCloseButton(target, brush.get(), kAboutCardWidth, about.closeHot, ColorFromRef(kCloseButtonColor, 255),
+                        ColorFromRef(kCloseButtonHotColor, 255));
         DrawTextInRect(target, brush.get(), AppName, ToD2D(ProductNameRect()), kNameColor, about.nameFormat.get());
         DrawBadge(about, target, brush.get());
         DrawServiceButton(about, target, brush.get());

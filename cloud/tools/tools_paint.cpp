@@ -28,8 +28,6 @@ const D2D1_COLOR_F kTileFill{0.972f, 0.968f, 0.984f, 1.0f};
 const D2D1_COLOR_F kTileBorder{0.878f, 0.863f, 0.91f, 1.0f};
 const D2D1_COLOR_F kDefaultIconColor{0.35f, 0.35f, 0.35f, 0.92f};
 const D2D1_COLOR_F kNameColor{0.302f, 0.267f, 0.357f, 1.0f};
-constexpr ColorRef kCloseNormal = 0x84776B;  // (107, 119, 132)
-constexpr ColorRef kCloseHot = 0x2626DC;     // (220, 38, 38)
 constexpr int kIconPixels = 48;
 
 void DrawText(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const std::wstring& text,
@@ -256,8 +254,8 @@ void PaintToolsWindow(HWND window, PeripheralToolsWindow& tools) {
         if (!tools.statusText.empty())
             DrawText(target, brush.get(), tools.statusText, tools.textFormat.get(), ToD2D(ToolStatusRect()),
                      kStatusColor, true);
-        DrawCloseButton(target, brush.get(), kToolsCardWidth, tools.closeHot, ColorFromRef(kCloseNormal, 255),
-                        ColorFromRef(kCloseHot, 255));
+        DrawCloseButton(target, brush.get(), kToolsCardWidth, tools.closeHot, ColorFromRef(kCloseButtonColor, 255),
+                        ColorFromRef(kCloseButtonHotColor, 255));
         if (tools.loading || tools.loadFailed || tools.tools.empty())
             DrawStateView(tools, target, brush.get());
         else

@@ -39,4 +39,13 @@ inline Bgra BgraAt(const void* bits, int width, int x, int y) {
             static_cast<int>(v >> 24)};
 }
 
+// The same pixel as 0xAARRGGBB.
+inline std::uint32_t PixelValue(const void* bits, int width, int x, int y) {
+    return static_cast<const std::uint32_t*>(bits)[y * width + x];
+}
+
+// Where the two strokes of a card's close button cross, in window coordinates
+// of a card of the given width at (margin, margin): that pixel is all button.
+inline POINT CloseButtonCross(int cardWidth, int margin) { return POINT{margin + cardWidth - 28, margin + 29}; }
+
 }  // namespace testing_support

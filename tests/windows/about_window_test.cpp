@@ -143,11 +143,17 @@ TEST_F(AboutWindowTest, HoverTracksLiveElementsAndLeaveClearsIt) {
     SendMessageW(AboutWindowHandle, WM_MOUSEMOVE, 0, CardPoint(300, 312));
     EXPECT_TRUE(about->websiteHot);
     EXPECT_TRUE(about->trackingMouse);
+    // The close button turns red under the pointer, and grey again.
+    const POINT cross = testing_support::CloseButtonCross(static_cast<int>(kAboutCardWidth), kAboutShadow);
     SendMessageW(AboutWindowHandle, WM_MOUSEMOVE, 0, CardPoint(370, 28));
     EXPECT_TRUE(about->closeHot);
     EXPECT_FALSE(about->websiteHot);
+    Paint();
+    EXPECT_EQ(testing_support::PixelValue(about->dibBits, kAboutWindowWidth, cross.x, cross.y), 0xFFDC2626u);
     SendMessageW(AboutWindowHandle, WM_MOUSELEAVE, 0, 0);
     EXPECT_FALSE(about->closeHot || about->serviceHot || about->websiteHot || about->trackingMouse);
+    Paint();
+    EXPECT_EQ(testing_support::PixelValue(about->dibBits, kAboutWindowWidth, cross.x, cross.y), 0xFF6B7784u);
 }
 
 TEST_F(AboutWindowTest, OnlyWebLinksAreHandedToTheShell) {

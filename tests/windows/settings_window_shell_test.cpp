@@ -888,9 +888,12 @@ TEST_F(SettingsWindowTest, PaintDrawsCardControlsAndStates) {
     const std::uint32_t right = Pixel(20 + 277, 10 + 490);
     EXPECT_LT(Red(left), 60);
     EXPECT_GT(Red(right), 140);
-    // Hovered close button turns red.
+    // The close button is grey, and turns red under the pointer.
+    const POINT cross = testing_support::CloseButtonCross(kSettingsCardWidth, kSettingsShadow);
+    EXPECT_EQ(Pixel(cross.x, cross.y), 0xFF6B7784u);  // (107, 119, 132)
     SendMessageW(w->window, WM_MOUSEMOVE, 0, Page(442, 29));
     EXPECT_TRUE(w->closeHover);
+    EXPECT_EQ(Pixel(cross.x, cross.y), 0xFFDC2626u);  // (220, 38, 38)
     bool red = false;
     for (int d = -3; d <= 3 && !red; ++d) {
         const std::uint32_t p = Pixel(20 + 442 + d, 10 + 29 + d);

@@ -396,12 +396,18 @@ TEST_F(ToolsWindowTest, HoverFindsTileAndButtonAndLeaveClearsThem) {
     EXPECT_TRUE(Object()->trackingMouse);
     Send(WM_MOUSEMOVE, CardPoint(135, 100));  // between two tiles
     EXPECT_EQ(Object()->hotTile, -1);
+    // The close button turns red under the pointer, and grey again.
+    const POINT cross = testing_support::CloseButtonCross(static_cast<int>(kToolsCardWidth), kToolsShadow);
     Send(WM_MOUSEMOVE, CardPoint(530, 28));
     EXPECT_TRUE(Object()->closeHot);
+    Paint();
+    EXPECT_EQ(testing_support::PixelValue(Object()->dibBits, kToolsWindowWidth, cross.x, cross.y), 0xFFDC2626u);
     Send(WM_MOUSELEAVE, 0);
     EXPECT_FALSE(Object()->closeHot);
     EXPECT_FALSE(Object()->trackingMouse);
     EXPECT_EQ(Object()->hotTile, -1);
+    Paint();
+    EXPECT_EQ(testing_support::PixelValue(Object()->dibBits, kToolsWindowWidth, cross.x, cross.y), 0xFF6B7784u);
 }
 
 TEST_F(ToolsWindowTest, GridPaintShowsTilesHoverButtonAndScrollbarOnlyWithMoreThanThreeRows) {
