@@ -13,19 +13,13 @@
 #include "cloud/update_worker.h"
 #include "core/app_identity.h"
 #include "core/window_messages.h"
+#include "resources/resource_ids.h"
 #include "ui/draw_helpers.h"
+#include "ui/window_object.h"
 
 namespace {
 
 constexpr wchar_t kTitle[] = L"软件更新";
-
-// The object being created on this thread until WM_NCCREATE binds it; from
-// then on WM_NCDESTROY frees it, also when creation fails later.
-thread_local SoftwareUpdateWindow* UnboundObject = nullptr;
-
-SoftwareUpdateWindow* FromWindow(HWND window) {
-    return reinterpret_cast<SoftwareUpdateWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
 
 // Card coordinates of a client-area mouse message.
 float CardX(LPARAM lParam) { return static_cast<float>(GET_X_LPARAM(lParam) - kUpdateShadow); }
@@ -160,18 +154,6 @@ std::wstring FitNotes(IDWriteFactory* factory, IDWriteTextFormat* format, const 
     });
 }
 
-void RegisterUpdateClassOnce(HINSTANCE instance) {
-    static bool registered = false;
-    if (registered) return;
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = UpdateWindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(101));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kUpdateWindowClass;
-    registered = RegisterClassExW(&wc) != 0;
-}
 
 }  // namespace
 
@@ -260,13 +242,7 @@ void PaintUpdateWindow(HWND window, SoftwareUpdateWindow& self) {
 }
 
 LRESULT CALLBACK UpdateWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        if (create->lpCreateParams == UnboundObject) UnboundObject = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    SoftwareUpdateWindow* self = FromWindow(window);
+    SoftwareUpdateWindow* self = BindWindowObject<SoftwareUpdateWindow>(window, message, lParam);
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_NCHITTEST:
@@ -318,19 +294,17 @@ LRESULT CALLBACK UpdateWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 HWND ShowSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, const std::wstring& localVersion,
                               std::function<void()> onExit) {
-    RegisterUpdateClassOnce(instance);
+    RegisterWindowClassOnce(instance, kUpdateWindowClass, UpdateWindowProc, IDI_APP_ICON);
     const int x = (GetSystemMetrics(SM_CXSCREEN) - kUpdateWindowWidth) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - kUpdateWindowHeight) / 2;
-    SoftwareUpdateWindow* self = new SoftwareUpdateWindow;
-    self->info = info;
-    self->localVersion = localVersion;
-    self->onExit = std::move(onExit);
-    UnboundObject = self;
-    HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, kUpdateWindowClass, kTitle, WS_POPUP, x, y,
-                                  kUpdateWindowWidth, kUpdateWindowHeight, nullptr, nullptr, instance, self);
-    if (UnboundObject == self) delete self;
-    UnboundObject = nullptr;
-    if (!window) return nullptr;
+    auto object = std::make_unique<SoftwareUpdateWindow>();
+    object->info = info;
+    object->localVersion = localVersion;
+    object->onExit = std::move(onExit);
+    SoftwareUpdateWindow* self = object.get();
+    HWND window = CreateOwningWindow(std::move(object), WS_EX_LAYERED | WS_EX_TOOLWINDOW, kUpdateWindowClass, kTitle,
+                                     WS_POPUP, x, y, kUpdateWindowWidth, kUpdateWindowHeight, nullptr, instance);
+    if (!window) return nullptr;  // the object is gone with it
     SetWindowPos(window, HWND_TOPMOST, x, y, kUpdateWindowWidth, kUpdateWindowHeight,
                  SWP_SHOWWINDOW | SWP_NOACTIVATE);
     PaintUpdateWindow(window, *self);

@@ -13,22 +13,16 @@
 #include "core/app_identity.h"
 #include "resources/resource_ids.h"
 #include "ui/draw_helpers.h"
+#include "ui/window_object.h"
 
 HWND AboutWindowHandle = nullptr;
 
 namespace {
 
-bool ClassRegistered = false;
-AboutWindow* UnboundObject = nullptr;  // made for a window not yet bound to it
-
 const D2D1_COLOR_F kNameColor{0.10f, 0.14f, 0.18f, 1.0f};
 const D2D1_COLOR_F kFooterColor{0.42f, 0.47f, 0.51f, 1.0f};
 const D2D1_COLOR_F kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const D2D1_COLOR_F kBadgeEdge{1.0f, 1.0f, 1.0f, 0.18f};
-
-AboutWindow* FromWindow(HWND window) {
-    return reinterpret_cast<AboutWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
 
 bool ServiceLive(const AboutWindow& about) { return AboutLinkUsable(about.info.serviceUrl); }
 bool WebsiteLive(const AboutWindow& about) { return AboutLinkUsable(about.info.websiteUrl); }
@@ -164,18 +158,6 @@ LRESULT OnHitTest(HWND window, AboutWindow& about, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void RegisterAboutClass(HINSTANCE instance) {
-    if (ClassRegistered) return;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = AboutWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP_ICON));
-    wc.lpszClassName = kAboutWindowClass;
-    if (RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) ClassRegistered = true;
-}
-
 }  // namespace
 
 void DrawTextInRect(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const std::wstring& text,
@@ -272,27 +254,22 @@ void OpenAboutWindow(HINSTANCE instance, HWND owner, const CloudInitInfo& info) 
     const CloudInitInfo copy = info;
     if (AboutWindowHandle && !IsWindow(AboutWindowHandle)) AboutWindowHandle = nullptr;
     if (AboutWindowHandle) {
-        if (AboutWindow* about = FromWindow(AboutWindowHandle)) about->info = copy;
+        if (AboutWindow* about = BoundWindowObject<AboutWindow>(AboutWindowHandle)) about->info = copy;
         ShowAgainOnTop(AboutWindowHandle);
         return;
     }
-    RegisterAboutClass(instance);
+    RegisterWindowClassOnce(instance, kAboutWindowClass, AboutWindowProc, IDI_APP_ICON);
 
     const POINT place = CentredOnWorkArea(owner, kAboutWindowWidth, kAboutWindowHeight);
     const int x = place.x;
     const int y = place.y;
 
-    auto* about = new AboutWindow;
+    auto about = std::make_unique<AboutWindow>();
     about->info = copy;
-    UnboundObject = about;
-    HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW, kAboutWindowClass, L"关于我们",
-                                  WS_POPUP, x, y, kAboutWindowWidth, kAboutWindowHeight, owner, nullptr, instance,
-                                  about);
-    // Once WM_NCCREATE has bound the object, the window frees it (also when
-    // creation fails later); before that it is still ours.
-    delete UnboundObject;
-    UnboundObject = nullptr;
-    if (!window) return;
+    HWND window = CreateOwningWindow(std::move(about), WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW,
+                                     kAboutWindowClass, L"关于我们", WS_POPUP, x, y, kAboutWindowWidth,
+                                     kAboutWindowHeight, owner, instance);
+    if (!window) return;  // the object is gone with it
     AboutWindowHandle = window;
     SetWindowPos(window, HWND_TOPMOST, x, y, kAboutWindowWidth, kAboutWindowHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     InvalidateRect(window, nullptr, TRUE);
@@ -303,14 +280,7 @@ void OpenAboutWindow(HINSTANCE instance, HWND owner, const CloudInitInfo& info) 
 void OpenAboutFromMenu() { OpenAboutWindow(GetModuleHandleW(nullptr), MainWindowHandle, GlobalCloudInfo); }
 
 LRESULT CALLBACK AboutWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* object = static_cast<AboutWindow*>(create->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
-        if (object == UnboundObject) UnboundObject = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    AboutWindow* about = FromWindow(window);
+    AboutWindow* about = BindWindowObject<AboutWindow>(window, message, lParam);
     if (!about) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_NCHITTEST:

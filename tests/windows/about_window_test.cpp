@@ -14,6 +14,7 @@
 #include "cloud/about/about_layout.h"
 #include "cloud/about/about_window.h"
 #include "core/app_identity.h"
+#include "resources/resource_ids.h"
 #include "support/fake_browser.h"
 #include "support/win_test_support.h"
 #include "support/window_test_support.h"
@@ -77,6 +78,7 @@ TEST_F(AboutWindowTest, OpensCentredOnTheWorkAreaAndReopensTheSameWindowWithFres
     wchar_t text[64] = {};
     GetClassNameW(first, text, 64);
     EXPECT_STREQ(text, L"TonfelSpectrumAboutWindow");
+    EXPECT_EQ(testing_support::ClassLookOf(first), testing_support::RegisteredClassLook(0, IDI_APP_ICON, IDC_ARROW));
     GetWindowTextW(first, text, 64);
     EXPECT_STREQ(text, L"关于我们");
     EXPECT_EQ(GetWindow(first, GW_OWNER), owner_);

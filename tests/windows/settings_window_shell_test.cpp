@@ -134,6 +134,10 @@ TEST_F(SettingsWindowTest, ShowCreatesCentredTopmostLayeredToolWindowWithTooltip
     wchar_t cls[64] = {};
     GetClassNameW(w->window, cls, 64);
     EXPECT_STREQ(cls, kSettingsWindowClass);
+    EXPECT_EQ(testing_support::ClassLookOf(w->window), testing_support::RegisteredClassLook(CS_DBLCLKS, 0, IDC_ARROW));
+    GetClassNameW(w->popupWindow, cls, 64);
+    EXPECT_STREQ(cls, kSettingsPopupClass);
+    EXPECT_EQ(testing_support::ClassLookOf(w->popupWindow), testing_support::RegisteredClassLook(0, 0, IDC_HAND));
     const LONG_PTR ex = GetWindowLongPtrW(w->window, GWL_EXSTYLE);
     EXPECT_TRUE(ex & WS_EX_LAYERED);
     EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);

@@ -315,6 +315,7 @@ TEST_F(ToolsWindowTest, OpensOnceAsksForTheCatalogueOnceAndKeepsItsStateWhenHidd
     wchar_t text[64] = {};
     GetClassNameW(first, text, 64);
     EXPECT_STREQ(text, L"TonfelSpectrumPeripheralTools");
+    EXPECT_EQ(testing_support::ClassLookOf(first), testing_support::RegisteredClassLook(0, 0, IDC_ARROW));
     GetWindowTextW(first, text, 64);
     EXPECT_STREQ(text, L"周边工具");
     EXPECT_EQ(GetWindow(first, GW_OWNER), owner_);

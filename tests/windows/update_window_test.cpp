@@ -14,6 +14,7 @@
 #include "cloud/update_worker.h"
 #include "core/app_identity.h"
 #include "core/window_messages.h"
+#include "resources/resource_ids.h"
 #include "support/window_test_support.h"
 
 // The main window opens this window through its hook.
@@ -100,6 +101,7 @@ TEST_F(UpdateWindowTest, OpensCentredTopmostWithoutTaskbarButton) {
     wchar_t className[64] = {};
     GetClassNameW(window_, className, 64);
     EXPECT_STREQ(className, L"TonfelSpectrumUpdateWindow");
+    EXPECT_EQ(testing_support::ClassLookOf(window_), testing_support::RegisteredClassLook(0, IDI_APP_ICON, IDC_ARROW));
     RECT r;
     GetWindowRect(window_, &r);
     EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 470) / 2);
