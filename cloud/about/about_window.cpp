@@ -8,7 +8,6 @@
 #include <windowsx.h>
 #include <shellapi.h>
 
-#include "app/startup.h"
 #include "cloud/about/about_layout.h"
 #include "core/app_identity.h"
 #include "resources/resource_ids.h"
@@ -276,8 +275,6 @@ void OpenAboutWindow(HINSTANCE instance, HWND owner, const CloudInitInfo& info) 
     UpdateWindow(window);
     SetForegroundWindow(window);
 }
-
-void OpenAboutFromMenu() { OpenAboutWindow(GetModuleHandleW(nullptr), MainWindowHandle, GlobalCloudInfo); }
 
 LRESULT CALLBACK AboutWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     AboutWindow* about = BindWindowObject<AboutWindow>(window, message, lParam);

@@ -11,7 +11,6 @@
 #include <new>
 #include <utility>
 
-#include "app/startup.h"
 #include "cloud/tools/tool_names.h"
 #include "cloud/tools/tools_launch.h"
 #include "cloud/tools/tools_layout.h"
@@ -247,10 +246,6 @@ void OpenPeripheralToolsWindow(HINSTANCE instance, HWND owner, PeripheralToolCal
         ToolListResult failed;
         OnToolsLoaded(window, *object, &failed);
     }
-}
-
-void OpenToolsFromMenu() {
-    OpenPeripheralToolsWindow(GetModuleHandleW(nullptr), MainWindowHandle, MakePeripheralToolCallbacks());
 }
 
 LRESULT CALLBACK PeripheralToolsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

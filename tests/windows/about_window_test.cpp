@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "app/window_openers.h"
 #include "cloud/about/about_layout.h"
 #include "cloud/about/about_window.h"
 #include "core/app_identity.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "app/window_openers.h"
 #include "cloud/cloud_info.h"
 #include "cloud/tools/tools_launch.h"
 #include "cloud/tools/tools_layout.h"
