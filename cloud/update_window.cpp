@@ -76,10 +76,7 @@ void OnMouseMove(HWND window, SoftwareUpdateWindow& self, LPARAM lParam) {
         self.buttonHot = buttonHot;
         InvalidateRect(window, nullptr, FALSE);
     }
-    if (!self.trackingMouse) {
-        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window, 0};
-        if (TrackMouseEvent(&track)) self.trackingMouse = true;
-    }
+    TrackMouseLeave(window, self.trackingMouse);
     SetCursor(LoadCursorW(nullptr, closeHot || buttonHot ? IDC_HAND : IDC_ARROW));
 }
 
@@ -158,12 +155,7 @@ std::wstring FitNotes(IDWriteFactory* factory, IDWriteTextFormat* format, const 
 }  // namespace
 
 void EnsureUpdateResources(SoftwareUpdateWindow& self) {
-    if (!self.d2dFactory)
-        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                          self.d2dFactory.put_void());
-    if (!self.dwriteFactory)
-        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                            reinterpret_cast<IUnknown**>(self.dwriteFactory.put()));
+    EnsureWindowFactories(self.d2dFactory, self.dwriteFactory);
     if (IDWriteFactory* dw = self.dwriteFactory.get()) {
         if (!self.titleFormat) {
             // A version stays on one line and ends in an ellipsis inside its

@@ -163,11 +163,7 @@ struct PagePainter {
 }  // namespace
 
 void SettingsWindow::EnsureGraphics(HWND) {
-    if (!d2dFactory)
-        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr, d2dFactory.put_void());
-    if (!dwriteFactory)
-        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                            reinterpret_cast<IUnknown**>(dwriteFactory.put()));
+    EnsureWindowFactories(d2dFactory, dwriteFactory);
     if (IDWriteFactory* dw = dwriteFactory.get()) {
         if (!bodyFormat) bodyFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 12.0f);
         if (!titleFormat) titleFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f);

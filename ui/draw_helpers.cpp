@@ -138,6 +138,14 @@ void MakeLayeredTarget(ID2D1Factory* factory, ComPtr<ID2D1DCRenderTarget>& targe
     if (FAILED(factory->CreateDCRenderTarget(&props, target.put()))) target.Reset();
 }
 
+void EnsureWindowFactories(ComPtr<ID2D1Factory>& d2dFactory, ComPtr<IDWriteFactory>& dwriteFactory) {
+    if (!d2dFactory)
+        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr, d2dFactory.put_void());
+    if (!dwriteFactory)
+        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                            reinterpret_cast<IUnknown**>(dwriteFactory.put()));
+}
+
 POINT CentredOnWorkArea(HWND owner, int width, int height) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
@@ -147,6 +155,15 @@ POINT CentredOnWorkArea(HWND owner, int width, int height) {
     const RECT& work = monitor.rcWork;
     return POINT{work.left + std::max<int>(0, (work.right - work.left - width) / 2),
                  work.top + std::max<int>(0, (work.bottom - work.top - height) / 2)};
+}
+
+void TrackMouseLeave(HWND window, bool& armed) {
+    if (armed) return;
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = window;
+    if (TrackMouseEvent(&track)) armed = true;
 }
 
 void ShowAgainOnTop(HWND window) {

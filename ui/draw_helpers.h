@@ -4,7 +4,7 @@
 // EndDraw), its one solid brush, whose colour these functions change and
 // leave at the last colour used, and its text formats.
 // Also the plumbing of their layered windows: back buffer, render target,
-// pushing a frame, placing and showing again.
+// pushing a frame, placing and showing again, hearing the pointer leave.
 #pragma once
 
 #include <windows.h>
@@ -93,11 +93,17 @@ void EnsureLayeredBuffer(int width, int height, HDC& memoryDc, HBITMAP& dib, HGD
 void ReleaseLayeredBuffer(HDC& memoryDc, HBITMAP& dib, HGDIOBJ& previousBitmap, void*& bits);
 // A DC render target for premultiplied BGRA, as such a buffer holds; null on failure.
 void MakeLayeredTarget(ID2D1Factory* factory, ComPtr<ID2D1DCRenderTarget>& target);
+// A window's own factories, each made when missing: Direct2D single-threaded,
+// DirectWrite shared. One that fails stays null for a retry.
+void EnsureWindowFactories(ComPtr<ID2D1Factory>& d2dFactory, ComPtr<IDWriteFactory>& dwriteFactory);
 
 // The top-left corner that centres a width x height window on the work area
 // of the owner's monitor (the primary one without an owner), kept inside it
 // at the top left when the window is larger.
 POINT CentredOnWorkArea(HWND owner, int width, int height);
+// Asks for WM_MOUSELEAVE unless a request is armed already; armed is set once
+// the request is made, and the caller clears it on WM_MOUSELEAVE.
+void TrackMouseLeave(HWND window, bool& armed);
 // Shows a hidden or covered secondary window again: topmost, without taking
 // activation first, repainted at once and brought to the foreground.
 void ShowAgainOnTop(HWND window);

@@ -111,13 +111,7 @@ void OnMouseMove(HWND window, AboutWindow& about, LPARAM lParam) {
         about.websiteHot = hover.websiteHot;
         InvalidateRect(window, nullptr, FALSE);
     }
-    if (!about.trackingMouse) {
-        TRACKMOUSEEVENT track{};
-        track.cbSize = sizeof track;
-        track.dwFlags = TME_LEAVE;
-        track.hwndTrack = window;
-        if (TrackMouseEvent(&track)) about.trackingMouse = true;
-    }
+    TrackMouseLeave(window, about.trackingMouse);
     const bool hand = hover.closeHot || hover.serviceHot || hover.websiteHot;
     SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
 }
@@ -179,12 +173,7 @@ float MeasureTextWidth(IDWriteFactory* factory, const std::wstring& text, IDWrit
 }
 
 void EnsureAboutResources(AboutWindow& about) {
-    if (!about.d2dFactory)
-        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                          about.d2dFactory.put_void());
-    if (!about.dwriteFactory)
-        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                            reinterpret_cast<IUnknown**>(about.dwriteFactory.put()));
+    EnsureWindowFactories(about.d2dFactory, about.dwriteFactory);
     if (IDWriteFactory* dw = about.dwriteFactory.get()) {
         if (!about.footerFormat) {
             // The company name comes from the server: it stays on its line

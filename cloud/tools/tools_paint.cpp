@@ -168,12 +168,7 @@ void DrawGridView(PeripheralToolsWindow& tools, ID2D1RenderTarget* target, ID2D1
 }  // namespace
 
 void EnsureToolsResources(PeripheralToolsWindow& tools) {
-    if (!tools.d2dFactory)
-        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                          tools.d2dFactory.put_void());
-    if (!tools.dwriteFactory)
-        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                            reinterpret_cast<IUnknown**>(tools.dwriteFactory.put()));
+    EnsureWindowFactories(tools.d2dFactory, tools.dwriteFactory);
     EnsureLayeredBuffer(kToolsWindowWidth, kToolsWindowHeight, tools.memoryDc, tools.dib, tools.previousBitmap, tools.dibBits);
     if (tools.d2dFactory && !tools.target) MakeLayeredTarget(tools.d2dFactory.get(), tools.target);
     if (IDWriteFactory* dw = tools.dwriteFactory.get(); dw && !tools.titleFormat) {

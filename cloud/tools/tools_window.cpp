@@ -63,13 +63,7 @@ void OnMouseMove(HWND window, PeripheralToolsWindow& tools, LPARAM lParam) {
         tools.thumbHot = thumbHot;
         InvalidateRect(window, nullptr, FALSE);
     }
-    if (!tools.trackingMouse) {
-        TRACKMOUSEEVENT track{};
-        track.cbSize = sizeof track;
-        track.dwFlags = TME_LEAVE;
-        track.hwndTrack = window;
-        if (TrackMouseEvent(&track)) tools.trackingMouse = true;
-    }
+    TrackMouseLeave(window, tools.trackingMouse);
     const bool hand = closeHot || hotButton >= 0 || thumbHot;
     SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
 }
