@@ -170,28 +170,13 @@ void SettingsWindow::EnsureGraphics(HWND) {
         if (!buttonFormat)
             buttonFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 12.0f, TextPlacement::Centred);
     }
-    if (!memoryDC) memoryDC = CreateCompatibleDC(nullptr);
-    if (!dib && memoryDC) {
-        dib = CreateTopDownDib(memoryDC, kSettingsWindowWidth, kSettingsWindowHeight, &dibBits);
-        if (dib) oldBitmap = SelectObject(memoryDC, dib);
-    }
-    if (!renderTarget && d2dFactory) {
-        const D2D1_RENDER_TARGET_PROPERTIES props =
-            D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_DEFAULT,
-                                         D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-        d2dFactory->CreateDCRenderTarget(&props, renderTarget.put());
-    }
+    EnsureLayeredBuffer(kSettingsWindowWidth, kSettingsWindowHeight, memoryDC, dib, oldBitmap, dibBits);
+    if (!renderTarget && d2dFactory) MakeLayeredTarget(d2dFactory.get(), renderTarget);
 }
 
 void SettingsWindow::ReleaseGraphics() {
     renderTarget.Reset();
-    if (oldBitmap && memoryDC) SelectObject(memoryDC, oldBitmap);
-    if (dib) DeleteObject(dib);
-    oldBitmap = nullptr;
-    dib = nullptr;
-    dibBits = nullptr;
-    if (memoryDC) DeleteDC(memoryDC);
-    memoryDC = nullptr;
+    ReleaseLayeredBuffer(memoryDC, dib, oldBitmap, dibBits);
 }
 
 void SettingsWindow::DrawPage() {
