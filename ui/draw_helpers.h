@@ -26,8 +26,8 @@ inline D2D1_POINT_2F ToD2D(const PointF& p) { return D2D1_POINT_2F{p.x, p.y}; }
 // conversion of the program.
 inline D2D1_COLOR_F ColorFromRef(ColorRef color, std::uint8_t alpha) { return ToD2D(RefToColor(color, alpha)); }
 
-// A fixed colour of the windows' own from its channels 0..255; opaque unless
-// an alpha is given.
+// A colour from its channels 0..255, opaque unless an alpha is given: the
+// windows' own fixed colours.
 inline D2D1_COLOR_F Rgb(int r, int g, int b, int a = 255) {
     return D2D1_COLOR_F{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
                         static_cast<float>(a) / 255.0f};
