@@ -177,13 +177,9 @@ void DrawHeaderAndRows(ID2D1RenderTarget* target) {
     if (!SharedDWriteFactory) return;
     ComPtr<ID2D1SolidColorBrush> brush;
     if (FAILED(target->CreateSolidColorBrush(Bytes(255, 255, 255, 255), brush.put()))) return;
-    ComPtr<IDWriteTextFormat> format;
-    if (FAILED(SharedDWriteFactory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
-                                                     DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 12.0f,
-                                                     L"zh-cn", format.put())))
-        return;
-    format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING);
-    format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+    const ComPtr<IDWriteTextFormat> format =
+        MakeTextFormat(SharedDWriteFactory.get(), DWRITE_FONT_WEIGHT_NORMAL, 12.0f, TextPlacement::MiddleLeading);
+    if (!format) return;
 
     // Made only when something is highlighted; without it nothing is.
     ComPtr<ID2D1LinearGradientBrush> gradient;

@@ -12,24 +12,13 @@
 #include "cloud/update_worker.h"
 #include "core/app_identity.h"
 #include "core/window_messages.h"
+#include "resources/resource_ids.h"
 #include "ui/draw_helpers.h"
+#include "ui/window_object.h"
 
 namespace {
 
 constexpr wchar_t kTitle[] = L"软件更新";
-
-// The object being created on this thread until WM_NCCREATE binds it; from
-// then on WM_NCDESTROY frees it, also when creation fails later.
-thread_local SoftwareUpdateWindow* UnboundObject = nullptr;
-
-D2D1_COLOR_F Rgb(int r, int g, int b, float a = 1.0f) {
-    return D2D1_COLOR_F{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
-                        static_cast<float>(b) / 255.0f, a};
-}
-
-SoftwareUpdateWindow* FromWindow(HWND window) {
-    return reinterpret_cast<SoftwareUpdateWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
 
 // Card coordinates of a client-area mouse message.
 float CardX(LPARAM lParam) { return static_cast<float>(GET_X_LPARAM(lParam) - kUpdateShadow); }
@@ -86,10 +75,7 @@ void OnMouseMove(HWND window, SoftwareUpdateWindow& self, LPARAM lParam) {
         self.buttonHot = buttonHot;
         InvalidateRect(window, nullptr, FALSE);
     }
-    if (!self.trackingMouse) {
-        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window, 0};
-        if (TrackMouseEvent(&track)) self.trackingMouse = true;
-    }
+    TrackMouseLeave(window, self.trackingMouse);
     SetCursor(LoadCursorW(nullptr, closeHot || buttonHot ? IDC_HAND : IDC_ARROW));
 }
 
@@ -144,20 +130,6 @@ void OnFailed(HWND window, SoftwareUpdateWindow& self, LPARAM lParam) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
-HRESULT MakeFormat(IDWriteFactory* factory, DWRITE_FONT_WEIGHT weight, float size, IDWriteTextFormat** format) {
-    return factory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, weight, DWRITE_FONT_STYLE_NORMAL,
-                                     DWRITE_FONT_STRETCH_NORMAL, size, L"zh-cn", format);
-}
-
-// Text that does not fit its box is cut at a character and ends in an
-// ellipsis; the format holds the sign.
-void TrimWithEllipsis(IDWriteFactory* factory, IDWriteTextFormat* format) {
-    ComPtr<IDWriteInlineObject> sign;
-    if (FAILED(factory->CreateEllipsisTrimmingSign(format, sign.put()))) return;
-    const DWRITE_TRIMMING trimming = {DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
-    format->SetTrimming(&trimming, sign.get());
-}
-
 // The notes (or their placeholder) cut so that they wrap inside the notes box
 // and end in an ellipsis there when they are longer. Laid out here rather than
 // left to the format's trimming, which not every DirectWrite applies to the
@@ -178,42 +150,21 @@ std::wstring FitNotes(IDWriteFactory* factory, IDWriteTextFormat* format, const 
     });
 }
 
-void RegisterUpdateClassOnce(HINSTANCE instance) {
-    static bool registered = false;
-    if (registered) return;
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = UpdateWindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(101));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kUpdateWindowClass;
-    registered = RegisterClassExW(&wc) != 0;
-}
 
 }  // namespace
 
 void EnsureUpdateResources(SoftwareUpdateWindow& self) {
-    if (!self.d2dFactory)
-        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                          self.d2dFactory.put_void());
-    if (!self.dwriteFactory)
-        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                            reinterpret_cast<IUnknown**>(self.dwriteFactory.put()));
-    if (self.dwriteFactory) {
-        // A version stays on one line and ends in an ellipsis inside its box
-        // when it is longer.
-        if (!self.titleFormat && SUCCEEDED(MakeFormat(self.dwriteFactory.get(), DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f,
-                                                      self.titleFormat.put()))) {
-            self.titleFormat->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
-            TrimWithEllipsis(self.dwriteFactory.get(), self.titleFormat.get());
+    EnsureWindowFactories(self.d2dFactory, self.dwriteFactory);
+    if (IDWriteFactory* dw = self.dwriteFactory.get()) {
+        if (!self.titleFormat) {
+            // A version stays on one line and ends in an ellipsis inside its
+            // box when it is longer; the format holds the sign.
+            self.titleFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f);
+            CutWithEllipsis(dw, self.titleFormat.get());
         }
-        if (!self.bodyFormat) MakeFormat(self.dwriteFactory.get(), DWRITE_FONT_WEIGHT_NORMAL, 12.0f, self.bodyFormat.put());
-        if (!self.buttonFormat &&
-            SUCCEEDED(MakeFormat(self.dwriteFactory.get(), DWRITE_FONT_WEIGHT_SEMI_BOLD, 12.0f, self.buttonFormat.put()))) {
-            self.buttonFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
-            self.buttonFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-        }
+        if (!self.bodyFormat) self.bodyFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 12.0f);
+        if (!self.buttonFormat)
+            self.buttonFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 12.0f, TextPlacement::Centred);
     }
     EnsureLayeredBuffer(kUpdateWindowWidth, kUpdateWindowHeight, self.memoryDc, self.dib, self.previousBitmap,
                         self.bits);
@@ -243,7 +194,8 @@ void PaintUpdateWindow(HWND window, SoftwareUpdateWindow& self) {
         const D2D1_COLOR_F accent = ColorFromRef(AccentColor, 255);
         DrawShadowPanel(target, b, kUpdateCardWidth, kUpdateCardHeight, kUpdateShadow, white);
         if (self.titleFormat) DrawTitleBar(target, b, self.titleFormat.get(), kTitle, kUpdateCardWidth);
-        DrawCloseButton(target, b, kUpdateCardWidth, self.closeHot, grey, Rgb(220, 38, 38));
+        DrawCloseButton(target, b, kUpdateCardWidth, self.closeHot, ColorFromRef(kCloseButtonColor, 255),
+                        ColorFromRef(kCloseButtonHotColor, 255));
 
         FillRect(target, b, RectF{22, 78, 428, 144}, white);
         OutlineRect(target, b, RectF{22.5f, 78.5f, 427.5f, 143.5f}, line);
@@ -281,13 +233,7 @@ void PaintUpdateWindow(HWND window, SoftwareUpdateWindow& self) {
 }
 
 LRESULT CALLBACK UpdateWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        if (create->lpCreateParams == UnboundObject) UnboundObject = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    SoftwareUpdateWindow* self = FromWindow(window);
+    SoftwareUpdateWindow* self = BindWindowObject<SoftwareUpdateWindow>(window, message, lParam);
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_NCHITTEST:
@@ -339,19 +285,17 @@ LRESULT CALLBACK UpdateWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 HWND ShowSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, const std::wstring& localVersion,
                               std::function<void()> onExit) {
-    RegisterUpdateClassOnce(instance);
+    RegisterWindowClassOnce(instance, kUpdateWindowClass, UpdateWindowProc, IDI_APP_ICON);
     const int x = (GetSystemMetrics(SM_CXSCREEN) - kUpdateWindowWidth) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - kUpdateWindowHeight) / 2;
-    SoftwareUpdateWindow* self = new SoftwareUpdateWindow;
-    self->info = info;
-    self->localVersion = localVersion;
-    self->onExit = std::move(onExit);
-    UnboundObject = self;
-    HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, kUpdateWindowClass, kTitle, WS_POPUP, x, y,
-                                  kUpdateWindowWidth, kUpdateWindowHeight, nullptr, nullptr, instance, self);
-    if (UnboundObject == self) delete self;
-    UnboundObject = nullptr;
-    if (!window) return nullptr;
+    auto object = std::make_unique<SoftwareUpdateWindow>();
+    object->info = info;
+    object->localVersion = localVersion;
+    object->onExit = std::move(onExit);
+    SoftwareUpdateWindow* self = object.get();
+    HWND window = CreateOwningWindow(std::move(object), WS_EX_LAYERED | WS_EX_TOOLWINDOW, kUpdateWindowClass, kTitle,
+                                     WS_POPUP, x, y, kUpdateWindowWidth, kUpdateWindowHeight, nullptr, instance);
+    if (!window) return nullptr;  // the object is gone with it
     SetWindowPos(window, HWND_TOPMOST, x, y, kUpdateWindowWidth, kUpdateWindowHeight,
                  SWP_SHOWWINDOW | SWP_NOACTIVATE);
     PaintUpdateWindow(window, *self);

@@ -14,13 +14,6 @@
 
 namespace {
 
-D2D1_COLOR_F Rgb(int r, int g, int b, int a = 255) {
-    return D2D1_COLOR_F{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
-                        static_cast<float>(a) / 255.0f};
-}
-
-D2D1_RECT_F D2(const RectF& r) { return D2D1_RECT_F{r.left, r.top, r.right, r.bottom}; }
-
 const D2D1_COLOR_F kText = Rgb(48, 56, 64);
 const D2D1_COLOR_F kLabel = Rgb(92, 102, 112);
 const D2D1_COLOR_F kBorder = Rgb(198, 207, 215);
@@ -143,7 +136,7 @@ struct PagePainter {
             SUCCEEDED(target->CreateLinearGradientBrush(
                 D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES{D2D1_POINT_2F{20.0f, 300.0f}, D2D1_POINT_2F{430.0f, 300.0f}},
                 collection.get(), bar.put())))
-            target->FillRoundedRectangle(D2D1_ROUNDED_RECT{D2(GradientBarRect()), 3.0f, 3.0f}, bar.get());
+            target->FillRoundedRectangle(D2D1_ROUNDED_RECT{ToD2D(GradientBarRect()), 3.0f, 3.0f}, bar.get());
 
         for (const GradientStop& s : stops) {
             const float x = 20.0f + 410.0f * s.position;
@@ -170,49 +163,20 @@ struct PagePainter {
 }  // namespace
 
 void SettingsWindow::EnsureGraphics(HWND) {
-    if (!d2dFactory)
-        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr, d2dFactory.put_void());
-    if (!dwriteFactory)
-        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                            reinterpret_cast<IUnknown**>(dwriteFactory.put()));
-    if (dwriteFactory) {
-        if (!bodyFormat)
-            dwriteFactory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
-                                            DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 12.0f, L"zh-cn",
-                                            bodyFormat.put());
-        if (!titleFormat)
-            dwriteFactory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_SEMI_BOLD,
-                                            DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 15.0f, L"zh-cn",
-                                            titleFormat.put());
-        if (!buttonFormat && SUCCEEDED(dwriteFactory->CreateTextFormat(
-                                 L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_FONT_STYLE_NORMAL,
-                                 DWRITE_FONT_STRETCH_NORMAL, 12.0f, L"zh-cn", buttonFormat.put()))) {
-            buttonFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
-            buttonFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-        }
+    EnsureWindowFactories(d2dFactory, dwriteFactory);
+    if (IDWriteFactory* dw = dwriteFactory.get()) {
+        if (!bodyFormat) bodyFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 12.0f);
+        if (!titleFormat) titleFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f);
+        if (!buttonFormat)
+            buttonFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 12.0f, TextPlacement::Centred);
     }
-    if (!memoryDC) memoryDC = CreateCompatibleDC(nullptr);
-    if (!dib && memoryDC) {
-        dib = CreateTopDownDib(memoryDC, kSettingsWindowWidth, kSettingsWindowHeight, &dibBits);
-        if (dib) oldBitmap = SelectObject(memoryDC, dib);
-    }
-    if (!renderTarget && d2dFactory) {
-        const D2D1_RENDER_TARGET_PROPERTIES props =
-            D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_DEFAULT,
-                                         D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-        d2dFactory->CreateDCRenderTarget(&props, renderTarget.put());
-    }
+    EnsureLayeredBuffer(kSettingsWindowWidth, kSettingsWindowHeight, memoryDC, dib, oldBitmap, dibBits);
+    if (!renderTarget && d2dFactory) MakeLayeredTarget(d2dFactory.get(), renderTarget);
 }
 
 void SettingsWindow::ReleaseGraphics() {
     renderTarget.Reset();
-    if (oldBitmap && memoryDC) SelectObject(memoryDC, oldBitmap);
-    if (dib) DeleteObject(dib);
-    oldBitmap = nullptr;
-    dib = nullptr;
-    dibBits = nullptr;
-    if (memoryDC) DeleteDC(memoryDC);
-    memoryDC = nullptr;
+    ReleaseLayeredBuffer(memoryDC, dib, oldBitmap, dibBits);
 }
 
 void SettingsWindow::DrawPage() {
@@ -225,8 +189,8 @@ void SettingsWindow::DrawPage() {
     DrawShadowPanel(target, brush.get(), static_cast<float>(kSettingsCardWidth),
                     static_cast<float>(kSettingsCardHeight), kSettingsShadow, kWhite);
     DrawTitleBar(target, brush.get(), titleFormat.get(), L"选项设置", static_cast<float>(kSettingsCardWidth));
-    DrawCloseButton(target, brush.get(), static_cast<float>(kSettingsCardWidth), closeHover, Rgb(107, 119, 132),
-                    Rgb(220, 38, 38));
+    DrawCloseButton(target, brush.get(), static_cast<float>(kSettingsCardWidth), closeHover,
+                    ColorFromRef(kCloseButtonColor, 255), ColorFromRef(kCloseButtonHotColor, 255));
     target->PushAxisAlignedClip(D2D1_RECT_F{0.0f, 58.0f, 480.0f, 560.0f}, D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
     target->SetTransform(
         D2D1::Matrix3x2F::Translation(static_cast<float>(kPageOffsetX), static_cast<float>(kPageOffsetY)));
@@ -236,11 +200,11 @@ void SettingsWindow::DrawPage() {
     p.DrawCheckbox(L"随Windows启动", 300.0f, 92.0f, s.startWithWindows);
 
     const D2D1_COLOR_F accent = ColorFromRef(AccentColor, 255);
-    p.FillPageRect(kWhite, D2(DeviceBoxRect()));
+    p.FillPageRect(kWhite, ToD2D(DeviceBoxRect()));
     brush->SetColor(kBorder);
     target->DrawRectangle(D2D1_RECT_F{20.5f, 130.5f, 429.5f, 163.5f}, brush.get(), 1.0f);
     p.DrawPageText(L"采集源：" + DeviceBoxSourceName(s), 34.0f, 139.0f, 366.0f, 24.0f, kText, false, false);
-    if (hoveredArrowZone == 1) p.FillPageRect(ColorFromRef(AccentColor, 28), D2(DeviceArrowRect()));
+    if (hoveredArrowZone == 1) p.FillPageRect(ColorFromRef(AccentColor, 28), ToD2D(DeviceArrowRect()));
     const D2D1_COLOR_F arrow = hoveredArrowZone == 1 ? accent : kIdle;
     p.DrawPageLine(arrow, 407.0f, 143.0f, 413.0f, 149.0f, 1.7f);
     p.DrawPageLine(arrow, 413.0f, 149.0f, 419.0f, 143.0f, 1.7f);
@@ -258,7 +222,7 @@ void SettingsWindow::DrawPage() {
     if (categoryId == 0) {
         const bool lit = blockPanelOpen || blockHover == 0;
         const RectF b = BlockButtonRect();
-        p.FillPageRect(lit ? ColorFromRef(AccentColor, 28) : kWhite, D2(b));
+        p.FillPageRect(lit ? ColorFromRef(AccentColor, 28) : kWhite, ToD2D(b));
         brush->SetColor(kBorder);
         target->DrawRectangle(D2D1_RECT_F{b.left + 0.5f, b.top + 0.5f, b.right - 0.5f, b.bottom - 0.5f}, brush.get(),
                               1.0f);
@@ -282,7 +246,7 @@ void SettingsWindow::DrawPage() {
     p.DrawSliderRow(L"响应速度", s.smoothing, 100, kSliderSmoothing);
     p.DrawSliderRow(L"窗口透明度", s.opacity, 100, kSliderOpacity);
 
-    const D2D1_RECT_F restore = D2(RestoreButtonRect());
+    const D2D1_RECT_F restore = ToD2D(RestoreButtonRect());
     ComPtr<ID2D1LinearGradientBrush> g = p.MakeAccentGradientBrush(restore, false);
     if (g) target->FillRectangle(restore, g.get());
     if (restoreHover) {

@@ -170,11 +170,6 @@ void ChooseRow(SettingsWindow& w, ListKind kind, int r) {
     }
 }
 
-D2D1_COLOR_F Rgb(int r, int g, int b) {
-    return D2D1_COLOR_F{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
-                        1.0f};
-}
-
 void DrawList(SettingsWindow& w, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWriteTextFormat* format,
               ListRef ref) {
     const int n = RowCount(w, ref.kind);
@@ -204,11 +199,8 @@ void DrawList(SettingsWindow& w, ID2D1RenderTarget* target, ID2D1SolidColorBrush
 
 void DrawBlockPanel(SettingsWindow& w, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
                     IDWriteTextFormat* listFormat) {
-    ComPtr<IDWriteTextFormat> panelFormat;
-    if (SUCCEEDED(w.dwriteFactory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_SEMI_BOLD,
-                                                    DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 12.0f,
-                                                    L"zh-cn", panelFormat.put())))
-        panelFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+    ComPtr<IDWriteTextFormat> panelFormat =
+        MakeTextFormat(w.dwriteFactory.get(), DWRITE_FONT_WEIGHT_SEMI_BOLD, 12.0f, TextPlacement::MiddleLeading);
     IDWriteTextFormat* titleFormat = panelFormat ? panelFormat.get() : listFormat;
     const std::wstring title = L"柱形块状设置";
     brush->SetColor(Rgb(48, 56, 64));
@@ -295,19 +287,15 @@ int SettingsWindow::PopupHeight() { return ListHeight(RowCount(*this, OpenList(*
 bool SettingsWindow::DrawPopup(ID2D1RenderTarget* target, int width, int height) {
     target->Clear(D2D1_COLOR_F{0.0f, 0.0f, 0.0f, 0.0f});
     ComPtr<ID2D1SolidColorBrush> brush;
-    ComPtr<IDWriteTextFormat> listFormat;
     if (!dwriteFactory || FAILED(target->CreateSolidColorBrush(Rgb(255, 255, 255), brush.put()))) return false;
     const float wf = static_cast<float>(width);
     const float hf = static_cast<float>(height);
     target->FillRectangle(D2D1_RECT_F{0.0f, 0.0f, wf, hf}, brush.get());
     brush->SetColor(Rgb(198, 207, 215));
     target->DrawRectangle(D2D1_RECT_F{0.5f, 0.5f, wf - 0.5f, hf - 0.5f}, brush.get(), 1.0f);
-    if (FAILED(dwriteFactory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
-                                               DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 11.0f, L"zh-cn",
-                                               listFormat.put())))
-        return false;
-    listFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING);
-    listFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+    const ComPtr<IDWriteTextFormat> listFormat =
+        MakeTextFormat(dwriteFactory.get(), DWRITE_FONT_WEIGHT_NORMAL, 11.0f, TextPlacement::MiddleLeading);
+    if (!listFormat) return false;
     if (blockPanelOpen)
         DrawBlockPanel(*this, target, brush.get(), listFormat.get());
     else

@@ -14,6 +14,7 @@
 #include "core/catalogue.h"
 #include "settings_window/gradient_editor.h"
 #include "settings_window/settings_layout.h"
+#include "ui/window_object.h"
 
 ColorPickerFunction SettingsColorPicker = PickColor;
 WindowDragFunction SettingsWindowDrag = BeginSystemWindowDrag;
@@ -50,39 +51,10 @@ SettingsWindow::~SettingsWindow() {
     d2dFactory.Reset();
 }
 
-namespace {
-
-void RegisterSettingsClasses(HINSTANCE instance) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    if (!GetClassInfoExW(instance, kSettingsWindowClass, &wc)) {
-        wc = WNDCLASSEXW{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = SettingsWindowProc;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kSettingsWindowClass;
-        RegisterClassExW(&wc);
-    }
-    wc = WNDCLASSEXW{};
-    wc.cbSize = sizeof wc;
-    if (!GetClassInfoExW(instance, kSettingsPopupClass, &wc)) {
-        wc = WNDCLASSEXW{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = SettingsPopupProc;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, IDC_HAND);
-        wc.lpszClassName = kSettingsPopupClass;
-        RegisterClassExW(&wc);
-    }
-}
-
-}  // namespace
-
 void SettingsWindow::Show() {
     if (!window) {
-        RegisterSettingsClasses(instance);
+        RegisterWindowClassOnce(instance, kSettingsWindowClass, SettingsWindowProc, 0, CS_DBLCLKS);
+        RegisterWindowClassOnce(instance, kSettingsPopupClass, SettingsPopupProc, 0, 0, IDC_HAND);
         const std::wstring title = AppName + L"设置";
         CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kSettingsWindowClass, title.c_str(), WS_POPUP,
                         0, 0, kSettingsWindowWidth, kSettingsWindowHeight, ownerWindow, nullptr, instance, this);
@@ -165,24 +137,16 @@ void SettingsWindow::RestoreDefaults() {
     FlushChanges(true);
 }
 
+// Both windows are bound to the one object; neither frees it.
 LRESULT CALLBACK SettingsWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* self = static_cast<SettingsWindow*>(create->lpCreateParams);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        if (self) self->window = hwnd;
-    }
-    auto* self = reinterpret_cast<SettingsWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    SettingsWindow* self = BindWindowObject<SettingsWindow>(hwnd, message, lParam);
     if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCCREATE) self->window = hwnd;
     return self->HandleMessage(hwnd, message, wParam, lParam);
 }
 
 LRESULT CALLBACK SettingsPopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<SettingsWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    SettingsWindow* self = BindWindowObject<SettingsWindow>(hwnd, message, lParam);
     if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
     return self->HandlePopupMessage(hwnd, message, wParam, lParam);
 }

@@ -64,6 +64,27 @@ void DrawScrollbar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const
                                  brush);
 }
 
+ComPtr<IDWriteTextFormat> MakeTextFormat(IDWriteFactory* factory, DWRITE_FONT_WEIGHT weight, float size,
+                                         TextPlacement placement) {
+    ComPtr<IDWriteTextFormat> format;
+    if (!factory || FAILED(factory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, weight, DWRITE_FONT_STYLE_NORMAL,
+                                                     DWRITE_FONT_STRETCH_NORMAL, size, L"zh-cn", format.put())))
+        return {};
+    if (placement == TextPlacement::Centred) format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
+    if (placement != TextPlacement::TopLeading) format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+    return format;
+}
+
+ComPtr<IDWriteInlineObject> CutWithEllipsis(IDWriteFactory* factory, IDWriteTextFormat* format) {
+    ComPtr<IDWriteInlineObject> sign;
+    if (!factory || !format) return sign;
+    format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
+    if (FAILED(factory->CreateEllipsisTrimmingSign(format, sign.put()))) return {};
+    const DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
+    format->SetTrimming(&trimming, sign.get());
+    return sign;
+}
+
 void PushLayeredFrame(HWND window, HDC screenDc, HDC memoryDc, int width, int height) {
     RECT windowRect{};
     GetWindowRect(window, &windowRect);
@@ -117,6 +138,14 @@ void MakeLayeredTarget(ID2D1Factory* factory, ComPtr<ID2D1DCRenderTarget>& targe
     if (FAILED(factory->CreateDCRenderTarget(&props, target.put()))) target.Reset();
 }
 
+void EnsureWindowFactories(ComPtr<ID2D1Factory>& d2dFactory, ComPtr<IDWriteFactory>& dwriteFactory) {
+    if (!d2dFactory)
+        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr, d2dFactory.put_void());
+    if (!dwriteFactory)
+        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                            reinterpret_cast<IUnknown**>(dwriteFactory.put()));
+}
+
 POINT CentredOnWorkArea(HWND owner, int width, int height) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
@@ -126,6 +155,15 @@ POINT CentredOnWorkArea(HWND owner, int width, int height) {
     const RECT& work = monitor.rcWork;
     return POINT{work.left + std::max<int>(0, (work.right - work.left - width) / 2),
                  work.top + std::max<int>(0, (work.bottom - work.top - height) / 2)};
+}
+
+void TrackMouseLeave(HWND window, bool& armed) {
+    if (armed) return;
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = window;
+    if (TrackMouseEvent(&track)) armed = true;
 }
 
 void ShowAgainOnTop(HWND window) {

@@ -8,29 +8,20 @@
 #include <windowsx.h>
 #include <shellapi.h>
 
-#include "app/startup.h"
 #include "cloud/about/about_layout.h"
 #include "core/app_identity.h"
 #include "resources/resource_ids.h"
 #include "ui/draw_helpers.h"
+#include "ui/window_object.h"
 
 HWND AboutWindowHandle = nullptr;
 
 namespace {
 
-bool ClassRegistered = false;
-AboutWindow* UnboundObject = nullptr;  // made for a window not yet bound to it
-
 const D2D1_COLOR_F kNameColor{0.10f, 0.14f, 0.18f, 1.0f};
 const D2D1_COLOR_F kFooterColor{0.42f, 0.47f, 0.51f, 1.0f};
 const D2D1_COLOR_F kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const D2D1_COLOR_F kBadgeEdge{1.0f, 1.0f, 1.0f, 0.18f};
-constexpr ColorRef kCloseNormal = 0x84776B;  // (107, 119, 132)
-constexpr ColorRef kCloseHot = 0x2626DC;     // (220, 38, 38)
-
-AboutWindow* FromWindow(HWND window) {
-    return reinterpret_cast<AboutWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
 
 bool ServiceLive(const AboutWindow& about) { return AboutLinkUsable(about.info.serviceUrl); }
 bool WebsiteLive(const AboutWindow& about) { return AboutLinkUsable(about.info.websiteUrl); }
@@ -39,18 +30,6 @@ bool WebsiteLive(const AboutWindow& about) { return AboutLinkUsable(about.info.w
 void CardPoint(LPARAM lParam, float& x, float& y) {
     x = static_cast<float>(GET_X_LPARAM(lParam) - kAboutShadow);
     y = static_cast<float>(GET_Y_LPARAM(lParam) - kAboutShadow);
-}
-
-ComPtr<IDWriteTextFormat> MakeFormat(IDWriteFactory* factory, DWRITE_FONT_WEIGHT weight, float size, bool centred) {
-    ComPtr<IDWriteTextFormat> format;
-    if (FAILED(factory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, weight, DWRITE_FONT_STYLE_NORMAL,
-                                         DWRITE_FONT_STRETCH_NORMAL, size, L"zh-cn", format.put())))
-        return {};
-    if (centred) {
-        format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
-        format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-    }
-    return format;
 }
 
 void FillTriangle(ID2D1Factory* factory, ID2D1RenderTarget* target, ID2D1Brush* brush, D2D1_POINT_2F a,
@@ -132,13 +111,7 @@ void OnMouseMove(HWND window, AboutWindow& about, LPARAM lParam) {
         about.websiteHot = hover.websiteHot;
         InvalidateRect(window, nullptr, FALSE);
     }
-    if (!about.trackingMouse) {
-        TRACKMOUSEEVENT track{};
-        track.cbSize = sizeof track;
-        track.dwFlags = TME_LEAVE;
-        track.hwndTrack = window;
-        if (TrackMouseEvent(&track)) about.trackingMouse = true;
-    }
+    TrackMouseLeave(window, about.trackingMouse);
     const bool hand = hover.closeHot || hover.serviceHot || hover.websiteHot;
     SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
 }
@@ -178,18 +151,6 @@ LRESULT OnHitTest(HWND window, AboutWindow& about, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void RegisterAboutClass(HINSTANCE instance) {
-    if (ClassRegistered) return;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = AboutWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP_ICON));
-    wc.lpszClassName = kAboutWindowClass;
-    if (RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) ClassRegistered = true;
-}
-
 }  // namespace
 
 void DrawTextInRect(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const std::wstring& text,
@@ -212,29 +173,24 @@ float MeasureTextWidth(IDWriteFactory* factory, const std::wstring& text, IDWrit
 }
 
 void EnsureAboutResources(AboutWindow& about) {
-    if (!about.d2dFactory)
-        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                          about.d2dFactory.put_void());
-    if (!about.dwriteFactory)
-        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                            reinterpret_cast<IUnknown**>(about.dwriteFactory.put()));
+    EnsureWindowFactories(about.d2dFactory, about.dwriteFactory);
     if (IDWriteFactory* dw = about.dwriteFactory.get()) {
         if (!about.footerFormat) {
             // The company name comes from the server: it stays on its line
             // and ends with an ellipsis where its box ends.
-            ComPtr<IDWriteTextFormat> footer = MakeFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 12.0f, false);
-            ComPtr<IDWriteInlineObject> sign;
-            if (footer && SUCCEEDED(dw->CreateEllipsisTrimmingSign(footer.get(), sign.put()))) {
-                footer->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
-                DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
-                footer->SetTrimming(&trimming, sign.get());
+            ComPtr<IDWriteTextFormat> footer = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 12.0f);
+            ComPtr<IDWriteInlineObject> sign = CutWithEllipsis(dw, footer.get());
+            if (sign) {
                 about.footerFormat = footer;
                 about.footerEllipsis = sign;
             }
         }
-        if (!about.nameFormat) about.nameFormat = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 20.0f, true);
-        if (!about.buttonFormat) about.buttonFormat = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 13.0f, true);
-        if (!about.badgeFormat) about.badgeFormat = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 10.0f, true);
+        if (!about.nameFormat)
+            about.nameFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 20.0f, TextPlacement::Centred);
+        if (!about.buttonFormat)
+            about.buttonFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 13.0f, TextPlacement::Centred);
+        if (!about.badgeFormat)
+            about.badgeFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 10.0f, TextPlacement::Centred);
     }
     EnsureLayeredBuffer(kAboutWindowWidth, kAboutWindowHeight, about.memoryDc, about.dib, about.previousBitmap, about.dibBits);
     if (about.d2dFactory && !about.target) MakeLayeredTarget(about.d2dFactory.get(), about.target);
@@ -261,8 +217,8 @@ void PaintAboutWindow(HWND window, AboutWindow& about) {
     ComPtr<ID2D1SolidColorBrush> brush;
     if (SUCCEEDED(target->CreateSolidColorBrush(kWhite, brush.put()))) {
         DrawShadowPanel(target, brush.get(), kAboutCardWidth, kAboutCardHeight, kAboutShadow, kWhite);
-        DrawCloseButton(target, brush.get(), kAboutCardWidth, about.closeHot, ColorFromRef(kCloseNormal, 255),
-                        ColorFromRef(kCloseHot, 255));
+        DrawCloseButton(target, brush.get(), kAboutCardWidth, about.closeHot, ColorFromRef(kCloseButtonColor, 255),
+                        ColorFromRef(kCloseButtonHotColor, 255));
         DrawTextInRect(target, brush.get(), AppName, ToD2D(ProductNameRect()), kNameColor, about.nameFormat.get());
         DrawBadge(about, target, brush.get());
         DrawServiceButton(about, target, brush.get());
@@ -286,27 +242,22 @@ void OpenAboutWindow(HINSTANCE instance, HWND owner, const CloudInitInfo& info) 
     const CloudInitInfo copy = info;
     if (AboutWindowHandle && !IsWindow(AboutWindowHandle)) AboutWindowHandle = nullptr;
     if (AboutWindowHandle) {
-        if (AboutWindow* about = FromWindow(AboutWindowHandle)) about->info = copy;
+        if (AboutWindow* about = BoundWindowObject<AboutWindow>(AboutWindowHandle)) about->info = copy;
         ShowAgainOnTop(AboutWindowHandle);
         return;
     }
-    RegisterAboutClass(instance);
+    RegisterWindowClassOnce(instance, kAboutWindowClass, AboutWindowProc, IDI_APP_ICON);
 
     const POINT place = CentredOnWorkArea(owner, kAboutWindowWidth, kAboutWindowHeight);
     const int x = place.x;
     const int y = place.y;
 
-    auto* about = new AboutWindow;
+    auto about = std::make_unique<AboutWindow>();
     about->info = copy;
-    UnboundObject = about;
-    HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW, kAboutWindowClass, L"关于我们",
-                                  WS_POPUP, x, y, kAboutWindowWidth, kAboutWindowHeight, owner, nullptr, instance,
-                                  about);
-    // Once WM_NCCREATE has bound the object, the window frees it (also when
-    // creation fails later); before that it is still ours.
-    delete UnboundObject;
-    UnboundObject = nullptr;
-    if (!window) return;
+    HWND window = CreateOwningWindow(std::move(about), WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW,
+                                     kAboutWindowClass, L"关于我们", WS_POPUP, x, y, kAboutWindowWidth,
+                                     kAboutWindowHeight, owner, instance);
+    if (!window) return;  // the object is gone with it
     AboutWindowHandle = window;
     SetWindowPos(window, HWND_TOPMOST, x, y, kAboutWindowWidth, kAboutWindowHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     InvalidateRect(window, nullptr, TRUE);
@@ -314,17 +265,8 @@ void OpenAboutWindow(HINSTANCE instance, HWND owner, const CloudInitInfo& info) 
     SetForegroundWindow(window);
 }
 
-void OpenAboutFromMenu() { OpenAboutWindow(GetModuleHandleW(nullptr), MainWindowHandle, GlobalCloudInfo); }
-
 LRESULT CALLBACK AboutWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* object = static_cast<AboutWindow*>(create->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
-        if (object == UnboundObject) UnboundObject = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    AboutWindow* about = FromWindow(window);
+    AboutWindow* about = BindWindowObject<AboutWindow>(window, message, lParam);
     if (!about) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_NCHITTEST:

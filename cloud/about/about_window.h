@@ -42,10 +42,6 @@ extern HWND AboutWindowHandle;  // the one window, null when there is none
 // Opens the window, or shows the existing one again with a fresh copy of info.
 void OpenAboutWindow(HINSTANCE instance, HWND owner, const CloudInitInfo& info);
 
-// The popup menu's opener (MenuOpeners.openAbout): the program's module, the
-// main window as owner and GlobalCloudInfo.
-void OpenAboutFromMenu();
-
 LRESULT CALLBACK AboutWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Makes every missing drawing resource; failures stay missing for a retry.

@@ -28,22 +28,7 @@ const D2D1_COLOR_F kTileFill{0.972f, 0.968f, 0.984f, 1.0f};
 const D2D1_COLOR_F kTileBorder{0.878f, 0.863f, 0.91f, 1.0f};
 const D2D1_COLOR_F kDefaultIconColor{0.35f, 0.35f, 0.35f, 0.92f};
 const D2D1_COLOR_F kNameColor{0.302f, 0.267f, 0.357f, 1.0f};
-constexpr ColorRef kCloseNormal = 0x84776B;  // (107, 119, 132)
-constexpr ColorRef kCloseHot = 0x2626DC;     // (220, 38, 38)
 constexpr int kIconPixels = 48;
-
-ComPtr<IDWriteTextFormat> MakeFormat(IDWriteFactory* factory, DWRITE_FONT_WEIGHT weight, float size) {
-    ComPtr<IDWriteTextFormat> format;
-    if (FAILED(factory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, weight, DWRITE_FONT_STYLE_NORMAL,
-                                         DWRITE_FONT_STRETCH_NORMAL, size, L"zh-cn", format.put())))
-        return {};
-    return format;
-}
-
-void Centre(IDWriteTextFormat* format) {
-    format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
-    format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-}
 
 void DrawText(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const std::wstring& text,
               IDWriteTextFormat* format, const D2D1_RECT_F& rect, const D2D1_COLOR_F& color, bool clip) {
@@ -183,27 +168,17 @@ void DrawGridView(PeripheralToolsWindow& tools, ID2D1RenderTarget* target, ID2D1
 }  // namespace
 
 void EnsureToolsResources(PeripheralToolsWindow& tools) {
-    if (!tools.d2dFactory)
-        D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                          tools.d2dFactory.put_void());
-    if (!tools.dwriteFactory)
-        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                            reinterpret_cast<IUnknown**>(tools.dwriteFactory.put()));
+    EnsureWindowFactories(tools.d2dFactory, tools.dwriteFactory);
     EnsureLayeredBuffer(kToolsWindowWidth, kToolsWindowHeight, tools.memoryDc, tools.dib, tools.previousBitmap, tools.dibBits);
     if (tools.d2dFactory && !tools.target) MakeLayeredTarget(tools.d2dFactory.get(), tools.target);
     if (IDWriteFactory* dw = tools.dwriteFactory.get(); dw && !tools.titleFormat) {
-        ComPtr<IDWriteTextFormat> title = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f);
-        ComPtr<IDWriteTextFormat> text = MakeFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 13.0f);
-        ComPtr<IDWriteTextFormat> button = MakeFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 12.0f);
-        ComPtr<IDWriteTextFormat> name = MakeFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 13.0f);
-        ComPtr<IDWriteInlineObject> sign;
-        if (title && text && button && name && SUCCEEDED(dw->CreateEllipsisTrimmingSign(name.get(), sign.put()))) {
-            Centre(text.get());
-            Centre(button.get());
-            Centre(name.get());
-            name->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
-            DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
-            name->SetTrimming(&trimming, sign.get());
+        ComPtr<IDWriteTextFormat> title = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f);
+        ComPtr<IDWriteTextFormat> text = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 13.0f, TextPlacement::Centred);
+        ComPtr<IDWriteTextFormat> button =
+            MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 12.0f, TextPlacement::Centred);
+        ComPtr<IDWriteTextFormat> name = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_NORMAL, 13.0f, TextPlacement::Centred);
+        ComPtr<IDWriteInlineObject> sign = CutWithEllipsis(dw, name.get());
+        if (title && text && button && name && sign) {
             tools.titleFormat = title;
             tools.textFormat = text;
             tools.buttonFormat = button;
@@ -274,8 +249,8 @@ void PaintToolsWindow(HWND window, PeripheralToolsWindow& tools) {
         if (!tools.statusText.empty())
             DrawText(target, brush.get(), tools.statusText, tools.textFormat.get(), ToD2D(ToolStatusRect()),
                      kStatusColor, true);
-        DrawCloseButton(target, brush.get(), kToolsCardWidth, tools.closeHot, ColorFromRef(kCloseNormal, 255),
-                        ColorFromRef(kCloseHot, 255));
+        DrawCloseButton(target, brush.get(), kToolsCardWidth, tools.closeHot, ColorFromRef(kCloseButtonColor, 255),
+                        ColorFromRef(kCloseButtonHotColor, 255));
         if (tools.loading || tools.loadFailed || tools.tools.empty())
             DrawStateView(tools, target, brush.get());
         else

@@ -11,7 +11,6 @@
 #include <new>
 #include <utility>
 
-#include "app/startup.h"
 #include "cloud/tools/tool_names.h"
 #include "cloud/tools/tools_launch.h"
 #include "cloud/tools/tools_layout.h"
@@ -19,19 +18,13 @@
 #include "core/window_messages.h"
 #include "ui/draw_geometry.h"
 #include "ui/draw_helpers.h"
+#include "ui/window_object.h"
 
 HWND ToolsWindowHandle = nullptr;
 bool (*ToolsWorkerStarter)(std::function<void()> job) noexcept = StartDetachedJob;
 const wchar_t kToolDownloadStartFailedText[] = L"下载任务启动失败";
 
 namespace {
-
-bool ClassRegistered = false;
-PeripheralToolsWindow* UnboundObject = nullptr;  // made for a window not yet bound to it
-
-PeripheralToolsWindow* FromWindow(HWND window) {
-    return reinterpret_cast<PeripheralToolsWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
 
 int ToolCount(const PeripheralToolsWindow& tools) { return static_cast<int>(tools.tools.size()); }
 
@@ -70,13 +63,7 @@ void OnMouseMove(HWND window, PeripheralToolsWindow& tools, LPARAM lParam) {
         tools.thumbHot = thumbHot;
         InvalidateRect(window, nullptr, FALSE);
     }
-    if (!tools.trackingMouse) {
-        TRACKMOUSEEVENT track{};
-        track.cbSize = sizeof track;
-        track.dwFlags = TME_LEAVE;
-        track.hwndTrack = window;
-        if (TrackMouseEvent(&track)) tools.trackingMouse = true;
-    }
+    TrackMouseLeave(window, tools.trackingMouse);
     const bool hand = closeHot || hotButton >= 0 || thumbHot;
     SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
 }
@@ -192,17 +179,6 @@ LRESULT OnHitTest(HWND window, LPARAM lParam) {
     }
 }
 
-void RegisterToolsClass(HINSTANCE instance) {
-    if (ClassRegistered) return;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = PeripheralToolsWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kToolsWindowClass;
-    if (RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) ClassRegistered = true;
-}
-
 }  // namespace
 
 std::wstring ToolFilePath(const std::wstring& softwareName) {
@@ -233,26 +209,22 @@ void OpenPeripheralToolsWindow(HINSTANCE instance, HWND owner, PeripheralToolCal
         ShowAgainOnTop(ToolsWindowHandle);
         return;
     }
-    RegisterToolsClass(instance);
+    RegisterWindowClassOnce(instance, kToolsWindowClass, PeripheralToolsWindowProc);
 
-    auto* tools = new PeripheralToolsWindow;
-    tools->instance = instance;
-    tools->callbacks = std::move(callbacks);
-    tools->loading = true;
+    auto object = std::make_unique<PeripheralToolsWindow>();
+    object->instance = instance;
+    object->callbacks = std::move(callbacks);
+    object->loading = true;
+    PeripheralToolsWindow* tools = object.get();
 
     const POINT place = CentredOnWorkArea(owner, kToolsWindowWidth, kToolsWindowHeight);
     const int x = place.x;
     const int y = place.y;
 
-    UnboundObject = tools;
-    HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW, kToolsWindowClass, L"周边工具",
-                                  WS_POPUP, x, y, kToolsWindowWidth, kToolsWindowHeight, owner, nullptr, instance,
-                                  tools);
-    // Once WM_NCCREATE has bound the object the window frees it, also when
-    // creation fails later; before that it is still ours.
-    delete UnboundObject;
-    UnboundObject = nullptr;
-    if (!window) return;
+    HWND window = CreateOwningWindow(std::move(object), WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW,
+                                     kToolsWindowClass, L"周边工具", WS_POPUP, x, y, kToolsWindowWidth,
+                                     kToolsWindowHeight, owner, instance);
+    if (!window) return;  // the object is gone with it
 
     ToolsWindowHandle = window;
     SetWindowPos(window, HWND_TOPMOST, x, y, kToolsWindowWidth, kToolsWindowHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);
@@ -264,24 +236,14 @@ void OpenPeripheralToolsWindow(HINSTANCE instance, HWND owner, PeripheralToolCal
     auto listTools = tools->callbacks.listTools;
     if (ToolsWorkerStarter([window, listTools] { LoadToolsThread(window, listTools); })) return;
     // No thread: the catalogue ends here as a failed request.
-    if (PeripheralToolsWindow* object = FromWindow(window)) {
+    if (PeripheralToolsWindow* object = BoundWindowObject<PeripheralToolsWindow>(window)) {
         ToolListResult failed;
         OnToolsLoaded(window, *object, &failed);
     }
 }
 
-void OpenToolsFromMenu() {
-    OpenPeripheralToolsWindow(GetModuleHandleW(nullptr), MainWindowHandle, MakePeripheralToolCallbacks());
-}
-
 LRESULT CALLBACK PeripheralToolsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* object = static_cast<PeripheralToolsWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
-        if (object == UnboundObject) UnboundObject = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    PeripheralToolsWindow* tools = FromWindow(window);
+    PeripheralToolsWindow* tools = BindWindowObject<PeripheralToolsWindow>(window, message, lParam);
     if (!tools) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_NCHITTEST:

@@ -88,10 +88,6 @@ extern HWND ToolsWindowHandle;  // the one window, null when there is none
 // again; the callbacks of a second call are dropped.
 void OpenPeripheralToolsWindow(HINSTANCE instance, HWND owner, PeripheralToolCallbacks callbacks);
 
-// The popup menu's opener (MenuOpeners.openTools): the program's module, the
-// main window as owner and a fresh MakePeripheralToolCallbacks().
-void OpenToolsFromMenu();
-
 LRESULT CALLBACK PeripheralToolsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // How the window starts its two workers (StartDetachedJob); tests put in one

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "app/startup.h"
+#include "app/window_openers.h"
 #include "cloud/about/about_layout.h"
 #include "cloud/about/about_window.h"
 #include "core/app_identity.h"
+#include "resources/resource_ids.h"
 #include "support/fake_browser.h"
 #include "support/win_test_support.h"
 #include "support/window_test_support.h"
@@ -77,6 +79,7 @@ TEST_F(AboutWindowTest, OpensCentredOnTheWorkAreaAndReopensTheSameWindowWithFres
     wchar_t text[64] = {};
     GetClassNameW(first, text, 64);
     EXPECT_STREQ(text, L"TonfelSpectrumAboutWindow");
+    EXPECT_EQ(testing_support::ClassLookOf(first), testing_support::RegisteredClassLook(0, IDI_APP_ICON, IDC_ARROW));
     GetWindowTextW(first, text, 64);
     EXPECT_STREQ(text, L"关于我们");
     EXPECT_EQ(GetWindow(first, GW_OWNER), owner_);
@@ -143,11 +146,17 @@ TEST_F(AboutWindowTest, HoverTracksLiveElementsAndLeaveClearsIt) {
     SendMessageW(AboutWindowHandle, WM_MOUSEMOVE, 0, CardPoint(300, 312));
     EXPECT_TRUE(about->websiteHot);
     EXPECT_TRUE(about->trackingMouse);
+    // The close button turns red under the pointer, and grey again.
+    const POINT cross = testing_support::CloseButtonCross(static_cast<int>(kAboutCardWidth), kAboutShadow);
     SendMessageW(AboutWindowHandle, WM_MOUSEMOVE, 0, CardPoint(370, 28));
     EXPECT_TRUE(about->closeHot);
     EXPECT_FALSE(about->websiteHot);
+    Paint();
+    EXPECT_EQ(testing_support::PixelValue(about->dibBits, kAboutWindowWidth, cross.x, cross.y), 0xFFDC2626u);
     SendMessageW(AboutWindowHandle, WM_MOUSELEAVE, 0, 0);
     EXPECT_FALSE(about->closeHot || about->serviceHot || about->websiteHot || about->trackingMouse);
+    Paint();
+    EXPECT_EQ(testing_support::PixelValue(about->dibBits, kAboutWindowWidth, cross.x, cross.y), 0xFF6B7784u);
 }
 
 TEST_F(AboutWindowTest, OnlyWebLinksAreHandedToTheShell) {

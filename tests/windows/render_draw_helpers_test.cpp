@@ -63,8 +63,8 @@ TEST_F(DrawHelpers, NoShadowWithSizeZero) {
 }
 
 TEST_F(DrawHelpers, CloseButtonTurnsRedWhenHot) {
-    const D2D1_COLOR_F normal = ColorFromRef(0x84776B, 255);  // (107, 119, 132)
-    const D2D1_COLOR_F hot = ColorFromRef(0x2626DC, 255);     // (220, 38, 38)
+    const D2D1_COLOR_F normal = ColorFromRef(kCloseButtonColor, 255);
+    const D2D1_COLOR_F hot = ColorFromRef(kCloseButtonHotColor, 255);
     DrawCloseButton(target_.get(), brush_.get(), 450, false, normal, hot);
     target_->SetTransform(D2D1::Matrix3x2F::Translation(0, 100));
     DrawCloseButton(target_.get(), brush_.get(), 450, true, normal, hot);

@@ -134,6 +134,10 @@ TEST_F(SettingsWindowTest, ShowCreatesCentredTopmostLayeredToolWindowWithTooltip
     wchar_t cls[64] = {};
     GetClassNameW(w->window, cls, 64);
     EXPECT_STREQ(cls, kSettingsWindowClass);
+    EXPECT_EQ(testing_support::ClassLookOf(w->window), testing_support::RegisteredClassLook(CS_DBLCLKS, 0, IDC_ARROW));
+    GetClassNameW(w->popupWindow, cls, 64);
+    EXPECT_STREQ(cls, kSettingsPopupClass);
+    EXPECT_EQ(testing_support::ClassLookOf(w->popupWindow), testing_support::RegisteredClassLook(0, 0, IDC_HAND));
     const LONG_PTR ex = GetWindowLongPtrW(w->window, GWL_EXSTYLE);
     EXPECT_TRUE(ex & WS_EX_LAYERED);
     EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
@@ -888,9 +892,12 @@ TEST_F(SettingsWindowTest, PaintDrawsCardControlsAndStates) {
     const std::uint32_t right = Pixel(20 + 277, 10 + 490);
     EXPECT_LT(Red(left), 60);
     EXPECT_GT(Red(right), 140);
-    // Hovered close button turns red.
+    // The close button is grey, and turns red under the pointer.
+    const POINT cross = testing_support::CloseButtonCross(kSettingsCardWidth, kSettingsShadow);
+    EXPECT_EQ(Pixel(cross.x, cross.y), 0xFF6B7784u);  // (107, 119, 132)
     SendMessageW(w->window, WM_MOUSEMOVE, 0, Page(442, 29));
     EXPECT_TRUE(w->closeHover);
+    EXPECT_EQ(Pixel(cross.x, cross.y), 0xFFDC2626u);  // (220, 38, 38)
     bool red = false;
     for (int d = -3; d <= 3 && !red; ++d) {
         const std::uint32_t p = Pixel(20 + 442 + d, 10 + 29 + d);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "app/window_openers.h"
 #include "cloud/cloud_info.h"
 #include "cloud/tools/tools_launch.h"
 #include "cloud/tools/tools_layout.h"
@@ -315,6 +316,7 @@ TEST_F(ToolsWindowTest, OpensOnceAsksForTheCatalogueOnceAndKeepsItsStateWhenHidd
     wchar_t text[64] = {};
     GetClassNameW(first, text, 64);
     EXPECT_STREQ(text, L"TonfelSpectrumPeripheralTools");
+    EXPECT_EQ(testing_support::ClassLookOf(first), testing_support::RegisteredClassLook(0, 0, IDC_ARROW));
     GetWindowTextW(first, text, 64);
     EXPECT_STREQ(text, L"周边工具");
     EXPECT_EQ(GetWindow(first, GW_OWNER), owner_);
@@ -396,12 +398,18 @@ TEST_F(ToolsWindowTest, HoverFindsTileAndButtonAndLeaveClearsThem) {
     EXPECT_TRUE(Object()->trackingMouse);
     Send(WM_MOUSEMOVE, CardPoint(135, 100));  // between two tiles
     EXPECT_EQ(Object()->hotTile, -1);
+    // The close button turns red under the pointer, and grey again.
+    const POINT cross = testing_support::CloseButtonCross(static_cast<int>(kToolsCardWidth), kToolsShadow);
     Send(WM_MOUSEMOVE, CardPoint(530, 28));
     EXPECT_TRUE(Object()->closeHot);
+    Paint();
+    EXPECT_EQ(testing_support::PixelValue(Object()->dibBits, kToolsWindowWidth, cross.x, cross.y), 0xFFDC2626u);
     Send(WM_MOUSELEAVE, 0);
     EXPECT_FALSE(Object()->closeHot);
     EXPECT_FALSE(Object()->trackingMouse);
     EXPECT_EQ(Object()->hotTile, -1);
+    Paint();
+    EXPECT_EQ(testing_support::PixelValue(Object()->dibBits, kToolsWindowWidth, cross.x, cross.y), 0xFF6B7784u);
 }
 
 TEST_F(ToolsWindowTest, GridPaintShowsTilesHoverButtonAndScrollbarOnlyWithMoreThanThreeRows) {

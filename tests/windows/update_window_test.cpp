@@ -9,10 +9,13 @@
 #include <type_traits>
 
 #include "app/main_window.h"
+#include "cloud/update_layout.h"
 #include "cloud/update_window.h"
 #include "cloud/update_worker.h"
 #include "core/app_identity.h"
 #include "core/window_messages.h"
+#include "resources/resource_ids.h"
+#include "support/window_test_support.h"
 
 // The main window opens this window through its hook.
 static_assert(std::is_same<decltype(&OpenSoftwareUpdateWindow), UpdateWindowOpener>::value,
@@ -98,6 +101,7 @@ TEST_F(UpdateWindowTest, OpensCentredTopmostWithoutTaskbarButton) {
     wchar_t className[64] = {};
     GetClassNameW(window_, className, 64);
     EXPECT_STREQ(className, L"TonfelSpectrumUpdateWindow");
+    EXPECT_EQ(testing_support::ClassLookOf(window_), testing_support::RegisteredClassLook(0, IDI_APP_ICON, IDC_ARROW));
     RECT r;
     GetWindowRect(window_, &r);
     EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 470) / 2);
@@ -162,8 +166,14 @@ TEST_F(UpdateWindowTest, HoverAndClicks) {
     self().busy = true;
     SendMessageW(window_, WM_MOUSEMOVE, 0, CardPoint(100, 330));
     EXPECT_FALSE(self().buttonHot);
+    // The close button is grey, and turns red under the pointer.
+    const POINT cross = testing_support::CloseButtonCross(static_cast<int>(kUpdateCardWidth), kUpdateShadow);
+    PaintUpdateWindow(window_, self());
+    EXPECT_EQ(testing_support::PixelValue(self().bits, kUpdateWindowWidth, cross.x, cross.y), 0xFF6B7784u);
     SendMessageW(window_, WM_MOUSEMOVE, 0, CardPoint(420, 25));
     EXPECT_TRUE(self().closeHot);
+    PaintUpdateWindow(window_, self());
+    EXPECT_EQ(testing_support::PixelValue(self().bits, kUpdateWindowWidth, cross.x, cross.y), 0xFFDC2626u);
     SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, CardPoint(100, 330));
     EXPECT_EQ(ExitCalls, 0);
     // The close button ends the program in every state; the window stays until then.
