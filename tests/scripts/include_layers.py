@@ -22,14 +22,6 @@ LAYERS = {
     "app": GROUND | {"ui", "audio", "render", "settings_window", "cloud", "app"},
 }
 
-# Includes that still run up, each until its file stops needing it: listed
-# here so that no other can join them. One that is no longer there must be
-# taken off the list.
-PENDING = {
-    ("cloud/about/about_window.cpp", "app/startup.h"),
-    ("cloud/tools/tools_window.cpp", "app/startup.h"),
-}
-
 SOURCE_ENDINGS = (".h", ".cpp", ".rc", ".rc.in")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -62,7 +54,6 @@ def sources(root):
 def check(root):
     """Returns the faults found and the number of includes read."""
     faults = []
-    seen = set()
     count = 0
     for source in sources(root):
         allowed = LAYERS[top_folder(source)]
@@ -82,13 +73,7 @@ def check(root):
                 if folder not in LAYERS:
                     faults.append('%s: "%s" lies outside the program\'s folders' % (where, name))
                 elif folder not in allowed:
-                    if (source, target) in PENDING:
-                        seen.add((source, target))
-                    else:
-                        faults.append('%s: "%s" runs up from %s/ to %s/' % (where, name, top_folder(source),
-                                                                             folder))
-    for source, target in sorted(PENDING - seen):
-        faults.append('%s no longer includes "%s": take it off the pending list' % (source, target))
+                    faults.append('%s: "%s" runs up from %s/ to %s/' % (where, name, top_folder(source), folder))
     return faults, count
 
 
