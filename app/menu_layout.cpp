@@ -7,13 +7,8 @@
 namespace {
 
 const MenuRow kRows[kMenuRowCount] = {
-    {L"选项设置", 18, false},
-    {L"锁定频谱", 16, false},
-    {L"周边工具", 16, true},
-    {L"使用帮助", 16, false},
-    {L"问题反馈", 16, false},
-    {L"关于我们", 16, true},
-    {L"退出", 14, false},
+    {L"选项设置", 18, false}, {L"锁定频谱", 16, false}, {L"周边工具", 16, true}, {L"使用帮助", 16, false},
+    {L"问题反馈", 16, false}, {L"关于我们", 16, true},  {L"退出", 14, false},
 };
 
 // Highlights leave 8 pixels at the sides and 3 above and below inside a band.

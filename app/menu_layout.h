@@ -30,8 +30,8 @@ enum MenuRowIndex {
 };
 
 struct MenuRow {
-    const wchar_t* label;          // the lock row's label depends on the lock state
-    int iconSize;                  // square, pixels
+    const wchar_t* label;  // the lock row's label depends on the lock state
+    int iconSize;          // square, pixels
     bool separatorBelow;
 };
 

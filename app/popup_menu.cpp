@@ -66,17 +66,23 @@ D2D1_COLOR_F Bytes(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t 
 
 D2D1_COLOR_F IconColor(ItemState state) {
     switch (state) {
-        case ItemState::Highlighted: return Bytes(255, 255, 255, 255);
-        case ItemState::Disabled: return Bytes(115, 108, 119, 130);
-        default: return Bytes(230, 196, 210, 228);
+        case ItemState::Highlighted:
+            return Bytes(255, 255, 255, 255);
+        case ItemState::Disabled:
+            return Bytes(115, 108, 119, 130);
+        default:
+            return Bytes(230, 196, 210, 228);
     }
 }
 
 D2D1_COLOR_F TextColor(ItemState state) {
     switch (state) {
-        case ItemState::Highlighted: return Bytes(255, 255, 255, 255);
-        case ItemState::Disabled: return Bytes(115, 108, 119, 130);
-        default: return Bytes(230, 215, 229, 242);
+        case ItemState::Highlighted:
+            return Bytes(255, 255, 255, 255);
+        case ItemState::Disabled:
+            return Bytes(115, 108, 119, 130);
+        default:
+            return Bytes(230, 215, 229, 242);
     }
 }
 
@@ -164,12 +170,11 @@ ComPtr<ID2D1LinearGradientBrush> MakeAccentGradient(ID2D1RenderTarget* target) {
                                          {1.0f, ColorFromRef(SecondAccentColor, 255)}};
     ComPtr<ID2D1GradientStopCollection> collection;
     ComPtr<ID2D1LinearGradientBrush> gradient;
-    if (FAILED(target->CreateGradientStopCollection(stops, 2, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
-                                                    collection.put())))
+    if (FAILED(
+            target->CreateGradientStopCollection(stops, 2, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, collection.put())))
         return gradient;
-    target->CreateLinearGradientBrush(
-        D2D1::LinearGradientBrushProperties(D2D1::Point2F(8, 3), D2D1::Point2F(172, 3)), collection.get(),
-        gradient.put());
+    target->CreateLinearGradientBrush(D2D1::LinearGradientBrushProperties(D2D1::Point2F(8, 3), D2D1::Point2F(172, 3)),
+                                      collection.get(), gradient.put());
     return gradient;
 }
 
@@ -184,8 +189,8 @@ void DrawHeaderAndRows(ID2D1RenderTarget* target) {
     // Made only when something is highlighted; without it nothing is.
     ComPtr<ID2D1LinearGradientBrush> gradient;
     const bool toolsOffered = ToolsOffered();
-    const bool rowHot = MenuHoverRow >= 0 && MenuHoverRow < kMenuRowCount &&
-                        (MenuHoverRow != kMenuRowTools || toolsOffered);
+    const bool rowHot =
+        MenuHoverRow >= 0 && MenuHoverRow < kMenuRowCount && (MenuHoverRow != kMenuRowTools || toolsOffered);
     if (MenuHeaderHot || rowHot) gradient = MakeAccentGradient(target);
 
     if (MenuHeaderHot) FillHighlight(target, gradient.get(), MenuHeaderHighlightRect());
@@ -225,9 +230,9 @@ void PaintMenu(HWND window) {
     HGDIOBJ previous = bitmap && memory ? SelectObject(memory, bitmap) : nullptr;
 
     if (SharedD2DFactory && bitmap && memory) {
-        const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-            D2D1_RENDER_TARGET_TYPE_DEFAULT,
-            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+        const D2D1_RENDER_TARGET_PROPERTIES props =
+            D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_DEFAULT,
+                                         D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
         ComPtr<ID2D1DCRenderTarget> target;
         if (SUCCEEDED(SharedD2DFactory->CreateDCRenderTarget(&props, target.put())) &&
             SUCCEEDED(target->BindDC(memory, &client))) {
@@ -321,8 +326,7 @@ void OpenMenuAt(POINT point) {
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& work = monitor.rcWork;
-    const MenuPoint origin =
-        MenuWindowOrigin({point.x, point.y}, {work.left, work.top, work.right, work.bottom});
+    const MenuPoint origin = MenuWindowOrigin({point.x, point.y}, {work.left, work.top, work.right, work.bottom});
 
     MenuWindowHandle = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
                                        kMenuWindowClass, L"", WS_POPUP, origin.x, origin.y, kMenuWindowWidth,

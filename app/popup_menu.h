@@ -11,10 +11,10 @@
 
 constexpr wchar_t kMenuWindowClass[] = L"TonfelSpectrumMenu";
 
-extern HWND MenuWindowHandle;    // the open menu, null when none
-extern int MenuHoverRow;         // row under the pointer, -1 none; the row a click acts on
-extern bool MenuHeaderHot;       // pointer over the header link
-extern bool MenuArmed;           // the pointer was well inside; leaving now closes the menu
+extern HWND MenuWindowHandle;  // the open menu, null when none
+extern int MenuHoverRow;       // row under the pointer, -1 none; the row a click acts on
+extern bool MenuHeaderHot;     // pointer over the header link
+extern bool MenuArmed;         // the pointer was well inside; leaving now closes the menu
 extern bool MenuClassRegistered;
 
 // The menu's icons, built on first draw with SharedD2DFactory.

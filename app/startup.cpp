@@ -52,8 +52,8 @@ HWND CreateMainWindow(HINSTANCE instance) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kMainWindowClass;
     RegisterClassExW(&wc);
-    AppIconSmall = static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP_ICON), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    AppIconSmall =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP_ICON), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
 
     const AppSettings& settings = GetSettings();
     const int width = settings.windowWidth;
@@ -67,9 +67,9 @@ HWND CreateMainWindow(HINSTANCE instance) {
     const PlacementPoint origin =
         ChooseWindowOrigin(settings.windowX, settings.windowY, width, height, primary, workAreas);
 
-    MainWindowHandle = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW, kMainWindowClass, AppName.c_str(),
-                                       WS_POPUP | WS_MINIMIZEBOX, origin.x, origin.y, width, height, nullptr, nullptr,
-                                       instance, nullptr);
+    MainWindowHandle =
+        CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW, kMainWindowClass, AppName.c_str(), WS_POPUP | WS_MINIMIZEBOX,
+                        origin.x, origin.y, width, height, nullptr, nullptr, instance, nullptr);
     if (MainWindowHandle && AppIcon) {
         SendMessageW(MainWindowHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(AppIcon));
         SendMessageW(MainWindowHandle, WM_SETICON, ICON_SMALL,

@@ -11,9 +11,9 @@ extern HICON AppIconSmall;     // icon 101, 16 x 16
 constexpr wchar_t kInstanceMutexName[] = L"Local\\OrvekTonfelSpectrumSingleInstance";
 constexpr wchar_t kMainWindowClass[] = L"TonfelSpectrumWindow";
 
-constexpr UINT_PTR kRenderTimer = 1;             // RenderTimer, 16 ms
+constexpr UINT_PTR kRenderTimer = 1;  // RenderTimer, 16 ms
 constexpr UINT kRenderTimerMs = 16;
-constexpr UINT_PTR kCloudInitTimeoutTimer = 3;   // CloudInitTimeoutTimer
+constexpr UINT_PTR kCloudInitTimeoutTimer = 3;  // CloudInitTimeoutTimer
 constexpr UINT kCloudInitTimeoutMs = 12000;
 
 // Registers the main window class and creates the hidden main window at its

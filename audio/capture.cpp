@@ -164,8 +164,7 @@ bool OpenEndpointStream(const DeviceEntry& entry, CaptureStream& stream) {
     if (FAILED(client->GetMixFormat(&rawFormat)) || !rawFormat) return false;
     const CoTaskFormat mixFormat(rawFormat);
     const DWORD streamFlags = entry.playback ? AUDCLNT_STREAMFLAGS_LOOPBACK : AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM;
-    if (FAILED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, streamFlags, 0, 0, mixFormat.get(), nullptr)))
-        return false;
+    if (FAILED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, streamFlags, 0, 0, mixFormat.get(), nullptr))) return false;
     if (FAILED(client->GetService(__uuidof(IAudioCaptureClient), stream.capture.put_void()))) return false;
     if (FAILED(client->Start())) return false;
     stream.format = SampleFormatFromWave(mixFormat.get());

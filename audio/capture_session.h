@@ -20,7 +20,7 @@ constexpr std::uint64_t kMaxSilenceChunks = 16;
 
 struct CaptureSession {
     SampleFormat format;
-    std::vector<float> samples;     // mono; 0..4096 between packets
+    std::vector<float> samples;      // mono; 0..4096 between packets
     std::uint64_t periodUs = 10000;  // the device period
     std::uint64_t fedUntilUs = 0;    // time up to which samples were appended
     bool stalled = false;            // feeding silence until the next packet

@@ -10,10 +10,14 @@ bool IsFloatFormat(const SampleFormat& format) {
 
 unsigned SampleBytes(const SampleFormat& format) {
     switch (format.bitsPerSample) {
-        case 16: return 2;
-        case 24: return 3;
-        case 32: return 4;
-        default: return 0;
+        case 16:
+            return 2;
+        case 24:
+            return 3;
+        case 32:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -58,10 +62,17 @@ void WithSampleDecoder(const SampleFormat& format, Use use) {
         return;
     }
     switch (format.bitsPerSample) {
-        case 16: use(Int16Sample{}); break;
-        case 24: use(Int24Sample{}); break;
-        case 32: use(Int32Sample{}); break;
-        default: break;
+        case 16:
+            use(Int16Sample{});
+            break;
+        case 24:
+            use(Int24Sample{});
+            break;
+        case 32:
+            use(Int32Sample{});
+            break;
+        default:
+            break;
     }
 }
 
@@ -80,8 +91,8 @@ void AppendMonoFrames(std::vector<float>& out, const std::uint8_t* data, std::ui
     const unsigned bytes = SampleBytes(format);
     // ReadSample steps channels * bytes per frame: it must stay within the
     // packet of frames * blockAlign bytes.
-    const bool readable = !silent && data && channels > 0 && bytes > 0 &&
-                          static_cast<std::size_t>(channels) * bytes <= format.blockAlign;
+    const bool readable =
+        !silent && data && channels > 0 && bytes > 0 && static_cast<std::size_t>(channels) * bytes <= format.blockAlign;
     if (!readable) {
         out.resize(out.size() + frames, 0.0f);
         return;

@@ -14,7 +14,7 @@
 #include <vector>
 
 constexpr int kBandCount = 96;
-constexpr std::size_t kAnalysisSize = 4096;       // FFT length; also what the capture buffer keeps
+constexpr std::size_t kAnalysisSize = 4096;        // FFT length; also what the capture buffer keeps
 constexpr std::size_t kMinAnalysisSamples = 1024;  // shorter blocks are ignored
 
 using BandBytes = std::array<std::uint8_t, kBandCount>;

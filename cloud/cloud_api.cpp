@@ -31,13 +31,20 @@ void SeedRandomOnce() {
 // the failing step's text and its Windows error number.
 const char* FailureText(HttpStep step) {
     switch (step) {
-        case HttpStep::Open: return "网络初始化失败(GetLastError=";
-        case HttpStep::Connect: return "连接服务器失败(GetLastError=";
-        case HttpStep::OpenRequest: return "创建请求失败(GetLastError=";
-        case HttpStep::Send: return "发送请求失败(GetLastError=";
-        case HttpStep::Receive: return "接收响应失败(GetLastError=";
-        case HttpStep::Status: return "读取HTTP状态失败(GetLastError=";
-        default: return kCloudReadFailed;
+        case HttpStep::Open:
+            return "网络初始化失败(GetLastError=";
+        case HttpStep::Connect:
+            return "连接服务器失败(GetLastError=";
+        case HttpStep::OpenRequest:
+            return "创建请求失败(GetLastError=";
+        case HttpStep::Send:
+            return "发送请求失败(GetLastError=";
+        case HttpStep::Receive:
+            return "接收响应失败(GetLastError=";
+        case HttpStep::Status:
+            return "读取HTTP状态失败(GetLastError=";
+        default:
+            return kCloudReadFailed;
     }
 }
 
@@ -110,8 +117,8 @@ std::string CallCloudApi(const std::string& act, const std::string& params, int&
 
     SeedRandomOnce();
     const std::string suffix = RandomLetters(5) + RandomDigits(5);
-    const CloudRequest request = BuildCloudRequest(act, params, keys, static_cast<std::int64_t>(std::time(nullptr)),
-                                                   suffix, Md5Hex);
+    const CloudRequest request =
+        BuildCloudRequest(act, params, keys, static_cast<std::int64_t>(std::time(nullptr)), suffix, Md5Hex);
     const CloudTransport transport = Exchange(SplitServerUrl(keys.baseUrl), request);
     CloudAnswer answer = ReadCloudAnswer(transport, keys.cipherKey, Cp936ToUtf8);
     code = answer.code;

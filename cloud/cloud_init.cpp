@@ -51,6 +51,4 @@ void CloudInitThread(HWND mainWindow) {
         delete posted;
 }
 
-void StartCloudInit(HWND mainWindow) {
-    StartDetachedThread(CloudInitThreadEntry, mainWindow);
-}
+void StartCloudInit(HWND mainWindow) { StartDetachedThread(CloudInitThreadEntry, mainWindow); }

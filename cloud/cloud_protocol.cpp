@@ -254,8 +254,7 @@ CloudAnswer ReadCloudAnswer(const CloudTransport& transport, const std::string& 
     const std::string codeKey = "\"code\":";
     const size_t codePos = body.find(codeKey);
     if (codePos != std::string::npos) answer.code = ReadDecimal(body, codePos + codeKey.size());
-    const bool structured =
-        body.find("\"msg\":{") != std::string::npos || body.find("\"msg\":[") != std::string::npos;
+    const bool structured = body.find("\"msg\":{") != std::string::npos || body.find("\"msg\":[") != std::string::npos;
     std::string message = JsonStringValue(body, "msg");
     const auto convert = [&](const std::string& text) { return cp936ToUtf8 ? cp936ToUtf8(text) : text; };
     if (structured || cipherKey.empty() || message.empty())

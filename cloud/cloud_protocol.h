@@ -42,10 +42,10 @@ struct CloudKeys {
 };
 
 struct CloudRequest {
-    std::string path;       // "/api.php?act=...&app=...&" + suffix
-    std::string signedBody; // the text that was enciphered ("...t=T&sign=S")
-    std::string signature;  // S, empty without a signing key
-    std::string body;       // the form-encoded payload that is posted
+    std::string path;        // "/api.php?act=...&app=...&" + suffix
+    std::string signedBody;  // the text that was enciphered ("...t=T&sign=S")
+    std::string signature;   // S, empty without a signing key
+    std::string body;        // the form-encoded payload that is posted
 };
 
 using Md5Function = std::function<std::string(const std::string&)>;
@@ -64,8 +64,8 @@ struct CloudTransport {
 
 struct CloudAnswer {
     std::string result;
-    int code = -1;         // 200 on success, else the server's code, the HTTP status or -1
-    std::string message;   // UTF-8
+    int code = -1;        // 200 on success, else the server's code, the HTTP status or -1
+    std::string message;  // UTF-8
 };
 
 using TextConverter = std::function<std::string(const std::string&)>;
@@ -76,10 +76,10 @@ CloudAnswer ReadCloudAnswer(const CloudTransport& transport, const std::string& 
                             const TextConverter& cp936ToUtf8);
 
 // Texts of the client.
-extern const char* const kCloudNotConfigured;     // "验证参数未配置"
-extern const char* const kCloudNoResponse;        // "服务器无响应"
-extern const char* const kCloudBadFormat;         // "服务器响应格式错误"
-extern const char* const kCloudReadFailed;        // "读取响应失败(GetLastError="
+extern const char* const kCloudNotConfigured;  // "验证参数未配置"
+extern const char* const kCloudNoResponse;     // "服务器无响应"
+extern const char* const kCloudBadFormat;      // "服务器响应格式错误"
+extern const char* const kCloudReadFailed;     // "读取响应失败(GetLastError="
 
 // Text + decimal number + ")".
 std::string WithErrorNumber(const char* text, unsigned long number);

@@ -103,8 +103,8 @@ std::vector<PeripheralTool> ListPeripheralTools(const DownloadServiceSettings& s
     if (!settings.toolsEnabled || settings.baseUrl.empty()) return {};
     std::string body;
     // An answer of the service is read into memory only up to the API client's bound.
-    if (!HttpGet(ServiceServer(settings), CatalogueRequestPath(), settings.userAgent, HttpBody::Read,
-                 AppendTo(body), nullptr, settings.timeouts, kMaxCloudAnswerBytes)
+    if (!HttpGet(ServiceServer(settings), CatalogueRequestPath(), settings.userAgent, HttpBody::Read, AppendTo(body),
+                 nullptr, settings.timeouts, kMaxCloudAnswerBytes)
              .ok)
         return {};
     return ParseToolCatalogue(Utf8ToWide(body), ok);
@@ -120,9 +120,8 @@ std::wstring DownloadPeripheralTool(const DownloadServiceSettings& settings, con
     const ServerUrl server = ServiceServer(settings);
     const std::string key = EncodedKey(tool.key);
     std::string answer;
-    const HttpOutcome signedRequest = HttpGet(server, SignedAddressRequestPath(key), settings.userAgent,
-                                              HttpBody::Read, AppendTo(answer), nullptr, settings.timeouts,
-                                              kMaxCloudAnswerBytes);
+    const HttpOutcome signedRequest = HttpGet(server, SignedAddressRequestPath(key), settings.userAgent, HttpBody::Read,
+                                              AppendTo(answer), nullptr, settings.timeouts, kMaxCloudAnswerBytes);
     if (signedRequest.tooLong) return Utf8ToWide(WithErrorNumber(kCloudReadFailed, ERROR_NOT_ENOUGH_MEMORY));
     if (!signedRequest.ok) return L"签名请求失败 (HTTP " + std::to_wstring(signedRequest.status) + L")";
 

@@ -3,9 +3,9 @@
 #include "core/app_identity.h"
 #include "core/text_convert.h"
 
-HttpOutcome HttpGet(const ServerUrl& server, const std::wstring& path, const std::wstring& userAgent,
-                    HttpBody body, const HttpChunkSink& sink, const HttpHeadersHook& onHeaders,
-                    const HttpTimeouts& timeouts, std::uint64_t maxBodyBytes) {
+HttpOutcome HttpGet(const ServerUrl& server, const std::wstring& path, const std::wstring& userAgent, HttpBody body,
+                    const HttpChunkSink& sink, const HttpHeadersHook& onHeaders, const HttpTimeouts& timeouts,
+                    std::uint64_t maxBodyBytes) {
     HttpRequest request;
     request.path = path;
     request.userAgent = userAgent;

@@ -13,8 +13,8 @@
 // by the receive time-out too. body says what is done with the answer
 // (HttpBody::Read: status 2xx, the whole body to sink); a body longer than
 // maxBodyBytes (0: no bound) fails the request with tooLong.
-HttpOutcome HttpGet(const ServerUrl& server, const std::wstring& path, const std::wstring& userAgent,
-                    HttpBody body, const HttpChunkSink& sink, const HttpHeadersHook& onHeaders = nullptr,
+HttpOutcome HttpGet(const ServerUrl& server, const std::wstring& path, const std::wstring& userAgent, HttpBody body,
+                    const HttpChunkSink& sink, const HttpHeadersHook& onHeaders = nullptr,
                     const HttpTimeouts& timeouts = HttpTimeouts{}, std::uint64_t maxBodyBytes = 0);
 
 // CloudBaseUrl split by the one rule; invalid when it is empty or unusable.

@@ -40,16 +40,15 @@ HttpOutcome SendHttpRequest(const ServerUrl& server, const HttpRequest& request,
     HttpHandle session, connection, handle;
     session.reset(WinHttpOpen(request.userAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                               WINHTTP_NO_PROXY_BYPASS, 0));
-    if (!session || !WinHttpSetTimeouts(session.get(), timeouts.resolveMs, timeouts.connectMs, timeouts.sendMs,
-                                        timeouts.receiveMs))
+    if (!session ||
+        !WinHttpSetTimeouts(session.get(), timeouts.resolveMs, timeouts.connectMs, timeouts.sendMs, timeouts.receiveMs))
         return Failed(out, HttpStep::Open, LastErrorOr(ERROR_WINHTTP_INTERNAL_ERROR));
     if (!server.valid) return Failed(out, HttpStep::Connect, ERROR_WINHTTP_INVALID_URL);
     connection.reset(
         WinHttpConnect(session.get(), Utf8ToWide(server.host).c_str(), static_cast<INTERNET_PORT>(server.port), 0));
     if (!connection) return Failed(out, HttpStep::Connect, LastErrorOr(ERROR_WINHTTP_INTERNAL_ERROR));
-    handle.reset(WinHttpOpenRequest(connection.get(), request.verb, request.path.c_str(), nullptr,
-                                    WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                    server.secure ? WINHTTP_FLAG_SECURE : 0));
+    handle.reset(WinHttpOpenRequest(connection.get(), request.verb, request.path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                    WINHTTP_DEFAULT_ACCEPT_TYPES, server.secure ? WINHTTP_FLAG_SECURE : 0));
     if (!handle) return Failed(out, HttpStep::OpenRequest, LastErrorOr(ERROR_WINHTTP_INTERNAL_ERROR));
     DWORD headersTimeout = static_cast<DWORD>(timeouts.receiveMs);
     if (request.boundHeaderWait && !WinHttpSetOption(handle.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
@@ -58,10 +57,10 @@ HttpOutcome SendHttpRequest(const ServerUrl& server, const HttpRequest& request,
 
     const DWORD length = static_cast<DWORD>(request.body.size());
     void* data = length ? const_cast<char*>(request.body.data()) : WINHTTP_NO_REQUEST_DATA;
-    const BOOL sent = request.headers
-                          ? WinHttpSendRequest(handle.get(), request.headers, static_cast<DWORD>(-1L), data, length,
-                                               length, 0)
-                          : WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, length, length, 0);
+    const BOOL sent =
+        request.headers
+            ? WinHttpSendRequest(handle.get(), request.headers, static_cast<DWORD>(-1L), data, length, length, 0)
+            : WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, length, length, 0);
     if (!sent) return Failed(out, HttpStep::Send, LastErrorOr(ERROR_WINHTTP_INTERNAL_ERROR));
     if (!WinHttpReceiveResponse(handle.get(), nullptr))
         return Failed(out, HttpStep::Receive, LastErrorOr(ERROR_WINHTTP_INTERNAL_ERROR));

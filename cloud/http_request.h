@@ -40,7 +40,7 @@ enum class HttpBody {
 
 struct HttpRequest {
     const wchar_t* verb = L"GET";
-    std::wstring path;                 // sent as it is
+    std::wstring path;  // sent as it is
     std::wstring userAgent;
     const wchar_t* headers = nullptr;  // extra header lines, each ending in CR LF; null for none
     std::string body;                  // the request's body; empty for none

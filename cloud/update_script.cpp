@@ -33,14 +33,18 @@ const std::string& ApplyScriptText() {
         "copy /y \"%source%\" \"%fresh%\" >nul 2>nul\r\n"
         "if not errorlevel 1 goto move\r\n"
         "set /a tries+=1\r\n"
-        "if %tries% geq " + std::to_string(kApplyCopyAttempts) + " goto giveup\r\n"
+        "if %tries% geq " +
+        std::to_string(kApplyCopyAttempts) +
+        " goto giveup\r\n"
         "\"%system%\\timeout.exe\" /t 1 /nobreak >nul 2>nul\r\n"
         "goto copy\r\n"
         ":move\r\n"
         "move /y \"%fresh%\" \"%target%\" >nul 2>nul\r\n"
         "if not errorlevel 1 goto replaced\r\n"
         "set /a tries+=1\r\n"
-        "if %tries% geq " + std::to_string(kApplyCopyAttempts) + " goto giveup\r\n"
+        "if %tries% geq " +
+        std::to_string(kApplyCopyAttempts) +
+        " goto giveup\r\n"
         "\"%system%\\timeout.exe\" /t 1 /nobreak >nul 2>nul\r\n"
         "goto move\r\n"
         ":giveup\r\n"
@@ -95,8 +99,7 @@ std::wstring ApplyScriptEnvironment(const std::vector<std::wstring>& parentEntri
     }
     for (const auto& variable : own)
         entries.emplace_back(UpperAscii(variable.first), variable.first + L"=" + variable.second);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::wstring block;
     for (const auto& entry : entries) {
         block += entry.second;

@@ -37,14 +37,12 @@ void DrawText(ID2D1RenderTarget* target, IDWriteTextFormat* format, ID2D1SolidCo
                      D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
 }
 
-void FillRect(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& rect,
-              const D2D1_COLOR_F& color) {
+void FillRect(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& rect, const D2D1_COLOR_F& color) {
     brush->SetColor(color);
     target->FillRectangle(ToD2D(rect), brush);
 }
 
-void OutlineRect(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& rect,
-                 const D2D1_COLOR_F& color) {
+void OutlineRect(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& rect, const D2D1_COLOR_F& color) {
     brush->SetColor(color);
     target->DrawRectangle(ToD2D(rect), brush, 1.0f);
 }
@@ -55,8 +53,8 @@ void DrawButton(SoftwareUpdateWindow& self, ID2D1RenderTarget* target) {
     const D2D1_GRADIENT_STOP stops[2] = {{0.0f, ColorFromRef(AccentColor, alpha)},
                                          {1.0f, ColorFromRef(SecondAccentColor, alpha)}};
     ComPtr<ID2D1GradientStopCollection> collection;
-    if (FAILED(target->CreateGradientStopCollection(stops, 2, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
-                                                    collection.put())))
+    if (FAILED(
+            target->CreateGradientStopCollection(stops, 2, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, collection.put())))
         return;
     ComPtr<ID2D1LinearGradientBrush> gradient;
     const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line = {D2D1::Point2F(button.left, button.top),
@@ -149,7 +147,6 @@ std::wstring FitNotes(IDWriteFactory* factory, IDWriteTextFormat* format, const 
         return metrics.height <= height + 0.01f && metrics.width <= width + 0.01f;
     });
 }
-
 
 }  // namespace
 
@@ -296,8 +293,7 @@ HWND ShowSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, con
     HWND window = CreateOwningWindow(std::move(object), WS_EX_LAYERED | WS_EX_TOOLWINDOW, kUpdateWindowClass, kTitle,
                                      WS_POPUP, x, y, kUpdateWindowWidth, kUpdateWindowHeight, nullptr, instance);
     if (!window) return nullptr;  // the object is gone with it
-    SetWindowPos(window, HWND_TOPMOST, x, y, kUpdateWindowWidth, kUpdateWindowHeight,
-                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    SetWindowPos(window, HWND_TOPMOST, x, y, kUpdateWindowWidth, kUpdateWindowHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     PaintUpdateWindow(window, *self);
     SetForegroundWindow(window);
     SetTimer(window, kUpdateAutoStartTimer, kUpdateAutoStartMs, nullptr);

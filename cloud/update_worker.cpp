@@ -34,14 +34,13 @@ std::wstring SignedPackageAddress(const std::wstring& packageAddress) {
     const std::wstring key = UpdatePackageKey(packageAddress);
     if (key.empty() || CloudBaseUrl.empty()) return {};
     std::string body;
-    const HttpOutcome outcome =
-        HttpGet(CloudServer(), SignedAddressRequestPath(ReencodeKey(WideToUtf8(key))), DownloadUserAgent(),
-                HttpBody::Read,
-                [&body](const char* data, DWORD size) {
-                    body.append(data, size);
-                    return true;
-                },
-                nullptr, HttpTimeouts{}, kMaxCloudAnswerBytes);
+    const HttpOutcome outcome = HttpGet(
+        CloudServer(), SignedAddressRequestPath(ReencodeKey(WideToUtf8(key))), DownloadUserAgent(), HttpBody::Read,
+        [&body](const char* data, DWORD size) {
+            body.append(data, size);
+            return true;
+        },
+        nullptr, HttpTimeouts{}, kMaxCloudAnswerBytes);
     if (!outcome.ok) return {};
     std::wstring url;
     if (ReadSignedUrl(Utf8ToWide(body), url) != SignedUrlRead::Ok || !HasHttpScheme(url)) return {};
@@ -126,8 +125,7 @@ bool DownloadToFile(const std::wstring& url, const std::wstring& packagePath, HW
 
 bool DownloadUpdatePackage(HWND window, const std::wstring& packageAddress, const std::wstring& packagePath) {
     const std::wstring signedAddress = SignedPackageAddress(packageAddress);
-    if (!signedAddress.empty() && signedAddress != packageAddress &&
-        DownloadToFile(signedAddress, packagePath, window))
+    if (!signedAddress.empty() && signedAddress != packageAddress && DownloadToFile(signedAddress, packagePath, window))
         return true;
     return DownloadToFile(packageAddress, packagePath, window);
 }
@@ -171,8 +169,7 @@ bool PackageFromSamePublisher(const std::wstring& package, const std::wstring& e
     // A signed program takes updates from its own signer only; one whose
     // signer cannot be read takes none.
     std::string signer;
-    return running == FileSigner::Found && ReadFileSigner(package, signer) == FileSigner::Found &&
-           signer == publisher;
+    return running == FileSigner::Found && ReadFileSigner(package, signer) == FileSigner::Found && signer == publisher;
 }
 
 bool VerifyFileSignature(const std::wstring& path, LONG* result) {

@@ -8,10 +8,10 @@
 
 #include "core/app_settings.h"
 
-extern std::wstring& AppName;         // "Tonfel频谱"
-extern std::wstring& AppVersion;      // "3.2"
+extern std::wstring& AppName;     // "Tonfel频谱"
+extern std::wstring& AppVersion;  // "3.2"
 extern std::wstring& AppDescription;
-extern std::wstring& CloudBaseUrl;    // scheme and host, no trailing slash; empty when not configured
+extern std::wstring& CloudBaseUrl;  // scheme and host, no trailing slash; empty when not configured
 extern std::wstring& CloudAppId;
 extern std::wstring& CloudSignKey;
 extern std::wstring& CloudCipherKey;

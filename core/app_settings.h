@@ -21,28 +21,28 @@ using GradientStops = std::vector<GradientStop>;
 struct AppSettings {
     AppSettings();
 
-    int opacity;                 // background opacity, percent 0..100
-    int spectrumPalette;         // 0..9 built-in, 10..13 style-bound, -1 own gradient
-    int spectrumColorMode;       // 0 horizontal, 1 vertical, 2 radial
+    int opacity;                     // background opacity, percent 0..100
+    int spectrumPalette;             // 0..9 built-in, 10..13 style-bound, -1 own gradient
+    int spectrumColorMode;           // 0 horizontal, 1 vertical, 2 radial
     GradientStops spectrumGradient;  // sorted; first at 0, last at 1 when not empty
-    int sensitivity;             // analyser gain, percent 3..200
-    int smoothing;               // response speed 0..100
-    bool volumeColor;            // persisted only
+    int sensitivity;                 // analyser gain, percent 3..200
+    int smoothing;                   // response speed 0..100
+    bool volumeColor;                // persisted only
     bool alwaysOnTop;
     bool lockedSpectrumWindow;
     bool startWithWindows;
-    int selectedSourceIndex;     // index into the source list, -1 none; not persisted
-    int styleId;                 // 0..49
-    int barBlockVerticalGap;     // 0..24
-    int barBlockHorizontalGap;   // 0..32
-    int barBlockHeight;          // 2..80
-    int barBlockWidth;           // 4..180
-    int windowX;                 // -1 unset
-    int windowY;                 // -1 unset
-    int windowWidth;             // 360..4096 on load
-    int windowHeight;            // 180..2160 on load
-    std::wstring sourceId;       // endpoint id; empty for the default source
-    DeviceList sources;          // the settings window's copy of the source list
+    int selectedSourceIndex;    // index into the source list, -1 none; not persisted
+    int styleId;                // 0..49
+    int barBlockVerticalGap;    // 0..24
+    int barBlockHorizontalGap;  // 0..32
+    int barBlockHeight;         // 2..80
+    int barBlockWidth;          // 4..180
+    int windowX;                // -1 unset
+    int windowY;                // -1 unset
+    int windowWidth;            // 360..4096 on load
+    int windowHeight;           // 180..2160 on load
+    std::wstring sourceId;      // endpoint id; empty for the default source
+    DeviceList sources;         // the settings window's copy of the source list
 
     void ResetToDefaults();
     void ApplyPalette(int id);

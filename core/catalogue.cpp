@@ -7,6 +7,8 @@
 
 namespace {
 
+// The colour and name tables keep their hand-made columns.
+// clang-format off
 const GradientStops& Palette0Stops() {
     static const GradientStops stops = {
         {0.0f, 0xFFEE00}, {0.16f, 0xFFAA00}, {0.32f, 0xFF5A23}, {0.48f, 0xFF327A},
@@ -43,26 +45,36 @@ const std::vector<ColorPalette>& GetBuiltinPalettes() {
     static const std::vector<ColorPalette> palettes = {
         {L"赛博霓虹", Palette0Stops()},
         {L"极光星云",
-         {{0.0f, 0xD6FF00}, {0.18f, 0xFFC600}, {0.4f, 0xFF7E2C}, {0.6f, 0xFF4A85}, {0.8f, 0xCD4CE9}, {1.0f, 0x4E84FF}}},
+         {{0.0f, 0xD6FF00}, {0.18f, 0xFFC600}, {0.4f, 0xFF7E2C},
+          {0.6f, 0xFF4A85}, {0.8f, 0xCD4CE9}, {1.0f, 0x4E84FF}}},
         {L"海盐极光",
-         {{0.0f, 0xFF7C00}, {0.22f, 0xFFC600}, {0.44f, 0xC0F600}, {0.66f, 0x76FF72}, {0.84f, 0x48D6FF}, {1.0f, 0x4274FF}}},
+         {{0.0f, 0xFF7C00}, {0.22f, 0xFFC600}, {0.44f, 0xC0F600},
+          {0.66f, 0x76FF72}, {0.84f, 0x48D6FF}, {1.0f, 0x4274FF}}},
         {L"热浪流火",
-         {{0.0f, 0xFF1070}, {0.2f, 0xFF22DC}, {0.4f, 0xA634FF}, {0.62f, 0x5C5AFF}, {0.82f, 0x349AFF}, {1.0f, 0x54E4FF}}},
+         {{0.0f, 0xFF1070}, {0.2f, 0xFF22DC}, {0.4f, 0xA634FF},
+          {0.62f, 0x5C5AFF}, {0.82f, 0x349AFF}, {1.0f, 0x54E4FF}}},
         {L"电音糖彩",
-         {{0.0f, 0xB458FF}, {0.2f, 0xD895FF}, {0.4f, 0x6CD6FF}, {0.6f, 0x78EF77}, {0.8f, 0xFFDB5A}, {1.0f, 0xFF689B}}},
+         {{0.0f, 0xB458FF}, {0.2f, 0xD895FF}, {0.4f, 0x6CD6FF},
+          {0.6f, 0x78EF77}, {0.8f, 0xFFDB5A}, {1.0f, 0xFF689B}}},
         {L"深海极光",
-         {{0.0f, 0x983E00}, {0.22f, 0xFF8100}, {0.46f, 0xF4DE00}, {0.68f, 0xB1FF4A}, {0.86f, 0x7CFFD0}, {1.0f, 0xB4F6FF}}},
+         {{0.0f, 0x983E00}, {0.22f, 0xFF8100}, {0.46f, 0xF4DE00},
+          {0.68f, 0xB1FF4A}, {0.86f, 0x7CFFD0}, {1.0f, 0xB4F6FF}}},
         {L"流光极昼",
-         {{0.0f, 0x7852FF}, {0.18f, 0x4880FF}, {0.38f, 0x3ACCFF}, {0.6f, 0x8AF259}, {0.8f, 0xFFCB2A}, {1.0f, 0xFF7078}}},
+         {{0.0f, 0x7852FF}, {0.18f, 0x4880FF}, {0.38f, 0x3ACCFF},
+          {0.6f, 0x8AF259}, {0.8f, 0xFFCB2A}, {1.0f, 0xFF7078}}},
         {L"梦境薄雾",
-         {{0.0f, 0xFF586E}, {0.2f, 0xFF78AF}, {0.4f, 0xD884FF}, {0.62f, 0x8AC4FF}, {0.82f, 0xCEFFA0}, {1.0f, 0xFFE276}}},
+         {{0.0f, 0xFF586E}, {0.2f, 0xFF78AF}, {0.4f, 0xD884FF},
+          {0.62f, 0x8AC4FF}, {0.82f, 0xCEFFA0}, {1.0f, 0xFFE276}}},
         {L"鎏金余烬",
-         {{0.0f, 0x2E1896}, {0.18f, 0x2A44E4}, {0.4f, 0x228EFF}, {0.62f, 0x42D0FF}, {0.82f, 0x96F5FF}, {1.0f, 0xE4FCFF}}},
+         {{0.0f, 0x2E1896}, {0.18f, 0x2A44E4}, {0.4f, 0x228EFF},
+          {0.62f, 0x42D0FF}, {0.82f, 0x96F5FF}, {1.0f, 0xE4FCFF}}},
         {L"冰川电流",
-         {{0.0f, 0xFF5C1C}, {0.2f, 0xFF9A2A}, {0.42f, 0xFFE02A}, {0.64f, 0xD6FF5E}, {0.84f, 0xA4FFCA}, {1.0f, 0xD6FFF6}}},
+         {{0.0f, 0xFF5C1C}, {0.2f, 0xFF9A2A}, {0.42f, 0xFFE02A},
+          {0.64f, 0xD6FF5E}, {0.84f, 0xA4FFCA}, {1.0f, 0xD6FFF6}}},
     };
     return palettes;
 }
+// clang-format on
 
 const std::vector<StylePalette>& GetStylePalettes() {
     static const std::vector<StylePalette> palettes = {
@@ -141,10 +153,14 @@ int CategoryLabelIndex(int categoryId) {
 
 std::vector<int> ColorModesForCategory(int category) {
     switch (category) {
-        case 0: return {1, 0};
-        case 1: return {2};
-        case 2: return {1, 0};
-        default: return {1};
+        case 0:
+            return {1, 0};
+        case 1:
+            return {2};
+        case 2:
+            return {1, 0};
+        default:
+            return {1};
     }
 }
 

@@ -41,13 +41,13 @@ const std::vector<StyleCategory>& GetStyleCategories();
 const std::vector<CategoryLabel>& GetCategoryLabels();
 int PaletteCount();  // 14
 
-const StylePalette* FindStylePalette(int id);        // nullptr when none
-const StylePalette* StyleDefaultPalette(int style);  // nullptr when none
-int StyleDefaultPaletteId(int style);                // 0 when none
-int CategoryOfStyle(int style);                      // 0 when in no category
-const StyleCategory& FindCategory(int id);           // the bars when none
+const StylePalette* FindStylePalette(int id);                   // nullptr when none
+const StylePalette* StyleDefaultPalette(int style);             // nullptr when none
+int StyleDefaultPaletteId(int style);                           // 0 when none
+int CategoryOfStyle(int style);                                 // 0 when in no category
+const StyleCategory& FindCategory(int id);                      // the bars when none
 int IndexInCategory(const StyleCategory& category, int style);  // 0 when absent
-int CategoryLabelIndex(int categoryId);              // 0 when absent
+int CategoryLabelIndex(int categoryId);                         // 0 when absent
 
 std::vector<int> ColorModesForCategory(int category);
 std::vector<int> ColorModesForStyle(int style);

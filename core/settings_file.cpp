@@ -93,9 +93,8 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    bool ok = bytes.empty() ||
-              (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-               written == bytes.size());
+    bool ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                                written == bytes.size());
     // On the disk before the rename, so that a power cut too leaves the old or
     // the new file; where the disk cannot be flushed, the rename still keeps a
     // reader or a killed process from seeing a part.
@@ -175,7 +174,8 @@ void LoadSettings() {
     LoadSettingsFromIni(GetSettings(), [&path](const wchar_t* section, const wchar_t* key, std::wstring& value) {
         // 512 characters hold the longest value that is kept (SourceId, 511).
         wchar_t buffer[kMaxSourceIdLength + 1];
-        const DWORD length = GetPrivateProfileStringW(section, key, kAbsent, buffer, kMaxSourceIdLength + 1, path.c_str());
+        const DWORD length =
+            GetPrivateProfileStringW(section, key, kAbsent, buffer, kMaxSourceIdLength + 1, path.c_str());
         value.assign(buffer, length);
         return value != kAbsent;
     });

@@ -106,8 +106,9 @@ void LoadSettingsFromIni(AppSettings& s, const IniReadFn& read) {
         const int defaultPerMille = count == 1 ? 0 : (n - 1) * 1000 / (count - 1);
         const ColorRef defaultColor = palette0[std::min<size_t>(n, palette0.size()) - 1].color;
         GradientStop stop;
-        stop.position = Clamp(r.Int(L"Appearance", Numbered(L"SpectrumGradientPosition", n).c_str(), defaultPerMille),
-                              0, 1000) / 1000.0f;
+        stop.position =
+            Clamp(r.Int(L"Appearance", Numbered(L"SpectrumGradientPosition", n).c_str(), defaultPerMille), 0, 1000) /
+            1000.0f;
         stop.color = static_cast<ColorRef>(
             r.Int(L"Appearance", Numbered(L"SpectrumGradientColor", n).c_str(), static_cast<int>(defaultColor)));
         s.spectrumGradient.push_back(stop);

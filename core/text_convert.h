@@ -5,8 +5,8 @@
 
 #include <string>
 
-std::string WideToUtf8(const std::wstring& text);   // empty when Windows refuses it
-std::wstring Utf8ToWide(const std::string& text);   // empty when Windows refuses it
-std::string Cp936ToUtf8(const std::string& text);   // unchanged when it does not convert
-std::string WideToAnsi(const std::wstring& text);   // what the code page lacks becomes its default character
-std::wstring AnsiToWide(const std::string& text);   // empty when Windows refuses it
+std::string WideToUtf8(const std::wstring& text);  // empty when Windows refuses it
+std::wstring Utf8ToWide(const std::string& text);  // empty when Windows refuses it
+std::string Cp936ToUtf8(const std::string& text);  // unchanged when it does not convert
+std::string WideToAnsi(const std::wstring& text);  // what the code page lacks becomes its default character
+std::wstring AnsiToWide(const std::string& text);  // empty when Windows refuses it

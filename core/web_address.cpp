@@ -15,9 +15,8 @@ bool IsWebAddress(const std::wstring& address) {
     for (wchar_t c : address)
         if (c <= L' ' || c == 0x7F || c == L'"') return false;
     const size_t authorityEnd = address.find_first_of(L"/?#\\", schemeEnd);
-    std::wstring authority = address.substr(schemeEnd, authorityEnd == std::wstring::npos
-                                                           ? std::wstring::npos
-                                                           : authorityEnd - schemeEnd);
+    std::wstring authority =
+        address.substr(schemeEnd, authorityEnd == std::wstring::npos ? std::wstring::npos : authorityEnd - schemeEnd);
     const size_t at = authority.rfind(L'@');
     if (at != std::wstring::npos) authority.erase(0, at + 1);
     if (!authority.empty() && authority[0] == L'[') {  // an IPv6 literal

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 // Main window.
-constexpr UINT WM_TRAY_NOTIFY = WM_APP + 1;       // lParam: the mouse message
+constexpr UINT WM_TRAY_NOTIFY = WM_APP + 1;        // lParam: the mouse message
 constexpr UINT WM_CLOUD_INIT_DONE = WM_APP + 103;  // lParam: owning CloudInitResult*
 constexpr UINT WM_EXIT_REQUEST = WM_APP + 104;
 

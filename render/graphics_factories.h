@@ -8,7 +8,7 @@
 
 #include "core/com_ptr.h"
 
-extern ComPtr<ID2D1Factory> SharedD2DFactory;     // single-threaded
+extern ComPtr<ID2D1Factory> SharedD2DFactory;       // single-threaded
 extern ComPtr<IDWriteFactory> SharedDWriteFactory;  // shared
 // "Segoe UI Symbol", bold, 24, default alignments; null while DirectWrite or
 // the font is missing (then no banner is drawn).

@@ -22,16 +22,16 @@ BarLayout ComputeBarLayout(int windowWidth, int blockWidth, int horizontalGap);
 
 // Everything of a frame but its Direct2D objects (see render/spectrum_frame.h).
 struct SpectrumFrameData {
-    int width = 1;    // w, pixels, > 0
-    int height = 1;   // h
-    float time = 0.0f;  // t, seconds (FrameTimeSeconds)
+    int width = 1;                                 // w, pixels, > 0
+    int height = 1;                                // h
+    float time = 0.0f;                             // t, seconds (FrameTimeSeconds)
     std::array<std::uint8_t, kBandCount> bands{};  // b[k], 0..255
     float rms = 0.0f;
     unsigned barCount = 1;  // n, 1..96
     float barWidth = 4.0f;
     float barGap = 0.0f;
-    float centerY = 0.5f;     // 0.5 h
-    PointF ringCenter;        // (0.5 w, 0.48 h)
+    float centerY = 0.5f;      // 0.5 h
+    PointF ringCenter;         // (0.5 w, 0.48 h)
     float ringRadius = 0.22f;  // 0.22 min(w, h)
     int styleIndex = 0;        // 0..49
 };

@@ -73,9 +73,10 @@ bool BindRenderTarget(HDC dc, int width, int height) {
     if (!SharedD2DFactory) return false;
     if (!SpectrumRenderTarget || width != SpectrumTargetSize.width || height != SpectrumTargetSize.height) {
         DropRenderTarget();
-        const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-            D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
-            0.0f, 0.0f, D2D1_RENDER_TARGET_USAGE_NONE, D2D1_FEATURE_LEVEL_DEFAULT);
+        const D2D1_RENDER_TARGET_PROPERTIES props =
+            D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_DEFAULT,
+                                         D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
+                                         0.0f, 0.0f, D2D1_RENDER_TARGET_USAGE_NONE, D2D1_FEATURE_LEVEL_DEFAULT);
         if (FAILED(SharedD2DFactory->CreateDCRenderTarget(&props, SpectrumRenderTarget.put()))) {
             DropRenderTarget();
             return false;
@@ -127,8 +128,10 @@ void RenderSpectrumWith(HDC memoryDc, int width, int height, float time, StyleRo
                                   frame.frameBrush.get());
     }
     const D2D1_COLOR_F defaultColor = ToD2D(GradientColorAt(0.5f, 135.0f / 255.0f));
-    if (SpectrumDefaultBrush) SpectrumDefaultBrush->SetColor(&defaultColor);
-    else target->CreateSolidColorBrush(defaultColor, SpectrumDefaultBrush.put());
+    if (SpectrumDefaultBrush)
+        SpectrumDefaultBrush->SetColor(&defaultColor);
+    else
+        target->CreateSolidColorBrush(defaultColor, SpectrumDefaultBrush.put());
     frame.defaultBrush = SpectrumDefaultBrush;
 
     if (routine) routine(frame);

@@ -32,10 +32,14 @@ RectF DeviceArrowRect() { return Box(396.0f, 130.0f, 34.0f, 34.0f); }
 
 RectF ComboRect(int n) {
     switch (n) {
-        case kComboCategory: return Box(20.0f, 186.0f, 201.0f, 34.0f);
-        case kComboStyle: return Box(229.0f, 186.0f, 201.0f, 34.0f);
-        case kComboPalette: return Box(20.0f, 242.0f, 201.0f, 34.0f);
-        default: return Box(229.0f, 242.0f, 201.0f, 34.0f);
+        case kComboCategory:
+            return Box(20.0f, 186.0f, 201.0f, 34.0f);
+        case kComboStyle:
+            return Box(229.0f, 186.0f, 201.0f, 34.0f);
+        case kComboPalette:
+            return Box(20.0f, 242.0f, 201.0f, 34.0f);
+        default:
+            return Box(229.0f, 242.0f, 201.0f, 34.0f);
     }
 }
 
@@ -210,10 +214,14 @@ const BlockRow& BlockRowAt(int n) {
 
 int& BlockField(AppSettings& settings, int n) {
     switch (n) {
-        case 0: return settings.barBlockVerticalGap;
-        case 1: return settings.barBlockHorizontalGap;
-        case 2: return settings.barBlockHeight;
-        default: return settings.barBlockWidth;
+        case 0:
+            return settings.barBlockVerticalGap;
+        case 1:
+            return settings.barBlockHorizontalGap;
+        case 2:
+            return settings.barBlockHeight;
+        default:
+            return settings.barBlockWidth;
     }
 }
 

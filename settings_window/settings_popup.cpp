@@ -82,26 +82,35 @@ const StyleCategory& CurrentCategory(const SettingsWindow& w) {
 
 int RowCount(const SettingsWindow& w, ListKind kind) {
     switch (kind) {
-        case ListKind::kCategory: return static_cast<int>(GetCategoryLabels().size());
-        case ListKind::kStyle: return static_cast<int>(CurrentCategory(w).styleIds.size());
-        case ListKind::kPalette: return PaletteCount();
-        case ListKind::kColorMode: return static_cast<int>(ColorModesForStyle(w.settings->styleId).size());
-        default: return static_cast<int>(w.settings->sources.size());
+        case ListKind::kCategory:
+            return static_cast<int>(GetCategoryLabels().size());
+        case ListKind::kStyle:
+            return static_cast<int>(CurrentCategory(w).styleIds.size());
+        case ListKind::kPalette:
+            return PaletteCount();
+        case ListKind::kColorMode:
+            return static_cast<int>(ColorModesForStyle(w.settings->styleId).size());
+        default:
+            return static_cast<int>(w.settings->sources.size());
     }
 }
 
 std::wstring RowText(const SettingsWindow& w, ListKind kind, int r) {
     const size_t i = static_cast<size_t>(r);
     switch (kind) {
-        case ListKind::kCategory: return GetCategoryLabels()[i].name;
+        case ListKind::kCategory:
+            return GetCategoryLabels()[i].name;
         case ListKind::kStyle: {
             const int id = CurrentCategory(w).styleIds[i];
             const std::wstring name = w.callbacks.styleName ? w.callbacks.styleName(id) : std::to_wstring(id + 1);
             return FormatNumberedName(r, StyleDisplayName(id, name));
         }
-        case ListKind::kPalette: return PaletteLabel(r);
-        case ListKind::kColorMode: return ColorModeName(ColorModesForStyle(w.settings->styleId)[i]);
-        default: return DeviceRowText(w.settings->sources[i]);
+        case ListKind::kPalette:
+            return PaletteLabel(r);
+        case ListKind::kColorMode:
+            return ColorModeName(ColorModesForStyle(w.settings->styleId)[i]);
+        default:
+            return DeviceRowText(w.settings->sources[i]);
     }
 }
 
@@ -112,13 +121,20 @@ void OpenListOf(SettingsWindow& w, ListKind kind) {
     const int n = RowCount(w, kind);
     const AppSettings& s = *w.settings;
     switch (kind) {
-        case ListKind::kDevice: w.deviceFirstRow = OpenFirstRow(n, s.selectedSourceIndex); break;
-        case ListKind::kCategory: w.categoryFirstRow = OpenFirstRow(n, CategoryOfStyle(s.styleId)); break;
-        case ListKind::kStyle: w.styleFirstRow = OpenFirstRow(n, IndexInCategory(CurrentCategory(w), s.styleId)); break;
+        case ListKind::kDevice:
+            w.deviceFirstRow = OpenFirstRow(n, s.selectedSourceIndex);
+            break;
+        case ListKind::kCategory:
+            w.categoryFirstRow = OpenFirstRow(n, CategoryOfStyle(s.styleId));
+            break;
+        case ListKind::kStyle:
+            w.styleFirstRow = OpenFirstRow(n, IndexInCategory(CurrentCategory(w), s.styleId));
+            break;
         case ListKind::kColorMode:
             w.colorModeFirstRow = OpenFirstRow(n, IndexInModeList(ColorModesForStyle(s.styleId), s.spectrumColorMode));
             break;
-        case ListKind::kPalette: break;  // opens where it was last scrolled
+        case ListKind::kPalette:
+            break;  // opens where it was last scrolled
     }
     w.RenderPopup();
     if (w.popupWindow)
@@ -406,8 +422,10 @@ LRESULT SettingsWindow::HandlePopupMessage(HWND popup, UINT message, WPARAM wPar
                     return 0;
                 }
                 break;
-            case WM_MOUSELEAVE: return 0;
-            default: break;
+            case WM_MOUSELEAVE:
+                return 0;
+            default:
+                break;
         }
     }
     ListRef list = OpenList(*this);
@@ -471,7 +489,8 @@ LRESULT SettingsWindow::HandlePopupMessage(HWND popup, UINT message, WPARAM wPar
             scrollbarHover = false;
             RenderPopup();
             return 0;
-        default: break;
+        default:
+            break;
     }
     return DefWindowProcW(popup, message, wParam, lParam);
 }

@@ -438,7 +438,9 @@ LRESULT SettingsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
     if (message == WM_MOUSEMOVE) HoverPass(*this, px, py);
 
     switch (message) {
-        case WM_PAINT: Paint(hwnd); return 0;
+        case WM_PAINT:
+            Paint(hwnd);
+            return 0;
         case WM_LBUTTONDOWN: {
             if (py >= 0.0f && py <= 57.0f) {
                 CloseBlockPanel();
@@ -494,8 +496,10 @@ LRESULT SettingsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
             // Capture taken away mid-drag (Alt+Tab, a click elsewhere): the drag
             // ends where it got to, as a release would, but opens no picker.
             if (reinterpret_cast<HWND>(lParam) == hwnd) return 0;
-            if (draggedStop >= 0) ReleaseStop(*this, false);
-            else if (activeSlider != kSliderNone) ReleaseSlider(*this, false);
+            if (draggedStop >= 0)
+                ReleaseStop(*this, false);
+            else if (activeSlider != kSliderNone)
+                ReleaseSlider(*this, false);
             return 0;
         case WM_RBUTTONDOWN:
             // Erasing would shift the stop being dragged under the drag.
@@ -534,7 +538,8 @@ LRESULT SettingsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
             popupWindow = nullptr;
             tooltipWindow = nullptr;
             break;
-        default: break;
+        default:
+            break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }

@@ -6,9 +6,9 @@
 namespace {
 
 constexpr ColorRef kTitleFill = 0xFFFFFF;
-constexpr ColorRef kSeparator = 0xF0E8E2;  // #E2E8F0, also the scroll bar track
-constexpr ColorRef kTitleText = 0x695547;  // #475569
-constexpr ColorRef kThumbHot = 0xF7971F;   // #1F97F7
+constexpr ColorRef kSeparator = 0xF0E8E2;    // #E2E8F0, also the scroll bar track
+constexpr ColorRef kTitleText = 0x695547;    // #475569
+constexpr ColorRef kThumbHot = 0xF7971F;     // #1F97F7
 constexpr ColorRef kThumbNormal = 0xA3978C;  // #8C97A3
 
 D2D1_ROUNDED_RECT Rounded(const D2D1_RECT_F& r, float radius) { return D2D1_ROUNDED_RECT{r, radius, radius}; }
@@ -51,8 +51,8 @@ void DrawTitleBar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWrit
     brush->SetColor(ColorFromRef(kTitleText, 255));
     if (!format) return;
     format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-    target->DrawText(title.c_str(), static_cast<UINT32>(std::wcslen(title.c_str())), format, ToD2D(TitleTextBox(cardWidth)), brush,
-                     D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
+    target->DrawText(title.c_str(), static_cast<UINT32>(std::wcslen(title.c_str())), format,
+                     ToD2D(TitleTextBox(cardWidth)), brush, D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
 }
 
 void DrawScrollbar(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const D2D1_RECT_F& track, float thumbTop,

@@ -35,10 +35,10 @@ void ParseSvgPathData(ID2D1GeometrySink* sink, const std::string& pathData) {
                 sink->AddBezier(D2D1::BezierSegment(point(op.p[0]), point(op.p[1]), point(op.p[2])));
                 break;
             case SvgOpKind::Arc:
-                sink->AddArc(D2D1::ArcSegment(point(op.p[0]), D2D1::SizeF(op.radiusX, op.radiusY), op.rotation,
-                                              op.clockwise ? D2D1_SWEEP_DIRECTION_CLOCKWISE
-                                                           : D2D1_SWEEP_DIRECTION_COUNTER_CLOCKWISE,
-                                              op.largeArc ? D2D1_ARC_SIZE_LARGE : D2D1_ARC_SIZE_SMALL));
+                sink->AddArc(D2D1::ArcSegment(
+                    point(op.p[0]), D2D1::SizeF(op.radiusX, op.radiusY), op.rotation,
+                    op.clockwise ? D2D1_SWEEP_DIRECTION_CLOCKWISE : D2D1_SWEEP_DIRECTION_COUNTER_CLOCKWISE,
+                    op.largeArc ? D2D1_ARC_SIZE_LARGE : D2D1_ARC_SIZE_SMALL));
                 break;
         }
     }

@@ -15,15 +15,15 @@ struct SvgIcon {
     // A null text, or one without path elements, gives an icon that draws nothing.
     explicit SvgIcon(const char* svgText = nullptr, bool useBounds = false);
 
-    float width = 1024;   // view box size, icon units
+    float width = 1024;  // view box size, icon units
     float height = 1024;
-    std::vector<std::string> paths;  // d attribute of each path element
+    std::vector<std::string> paths;      // d attribute of each path element
     ComPtr<ID2D1PathGeometry> geometry;  // null until built
     D2D1_FILL_MODE fillMode = D2D1_FILL_MODE_WINDING;
-    bool stroke = false;      // outline instead of fill
+    bool stroke = false;       // outline instead of fill
     float strokeWidth = 1.6f;  // device pixels, with stroke
-    bool useBounds = false;   // fit the geometry's bounds instead of the view box
-    D2D1_RECT_F bounds{};     // geometry bounds in icon units, once built
+    bool useBounds = false;    // fit the geometry's bounds instead of the view box
+    D2D1_RECT_F bounds{};      // geometry bounds in icon units, once built
 };
 
 // Reads the view box size into the icon; false (1024 x 1024 kept) when the

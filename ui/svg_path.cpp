@@ -156,9 +156,8 @@ void ParseSvgPathOps(const std::string& pathData, SvgPathOps& ops) {
         } else if (upper == 'S') {
             float v[4];
             if (!ReadNumbers(c, v, 4)) break;
-            const SvgPoint c1 = previous == Segment::None
-                                    ? start
-                                    : SvgPoint{2 * start.x - lastControl.x, 2 * start.y - lastControl.y};
+            const SvgPoint c1 =
+                previous == Segment::None ? start : SvgPoint{2 * start.x - lastControl.x, 2 * start.y - lastControl.y};
             const SvgPoint c2 = Offset(start, v[0], v[1], relative);
             current = Offset(start, v[2], v[3], relative);
             ops.push_back(MakeOp(SvgOpKind::Bezier, c1, c2, current));
@@ -183,8 +182,8 @@ void ParseSvgPathOps(const std::string& pathData, SvgPathOps& ops) {
     if (figureOpen) ops.push_back(MakeOp(SvgOpKind::EndFigureOpen));
 }
 
-bool ComputeSvgFit(float boxLeft, float boxTop, float boxRight, float boxBottom, float sourceLeft,
-                   float sourceTop, float sourceWidth, float sourceHeight, SvgFit& fit) {
+bool ComputeSvgFit(float boxLeft, float boxTop, float boxRight, float boxBottom, float sourceLeft, float sourceTop,
+                   float sourceWidth, float sourceHeight, SvgFit& fit) {
     if (!(sourceWidth > 0.0f) || !(sourceHeight > 0.0f)) return false;
     const float boxWidth = boxRight - boxLeft;
     const float boxHeight = boxBottom - boxTop;

@@ -15,12 +15,12 @@ struct SvgPoint {
 
 // One operation of a geometry sink, in the order the sink receives them.
 enum class SvgOpKind {
-    BeginFigure,      // p[0]: start point (the figure is filled)
+    BeginFigure,  // p[0]: start point (the figure is filled)
     EndFigureOpen,
     EndFigureClosed,
-    Line,             // p[0]: end point
-    Bezier,           // p[0], p[1]: control points, p[2]: end point
-    Arc,              // p[0]: end point; radii, rotation (degrees), flags below
+    Line,    // p[0]: end point
+    Bezier,  // p[0], p[1]: control points, p[2]: end point
+    Arc,     // p[0]: end point; radii, rotation (degrees), flags below
 };
 
 struct SvgPathOp {
@@ -28,7 +28,7 @@ struct SvgPathOp {
     SvgPoint p[3];
     float radiusX = 0.0f;
     float radiusY = 0.0f;
-    float rotation = 0.0f;   // degrees
+    float rotation = 0.0f;  // degrees
     bool largeArc = false;
     bool clockwise = false;  // sweep flag set
 };
@@ -66,5 +66,5 @@ struct SvgFit {
 };
 
 // False when the source has no area (nothing is drawn then).
-bool ComputeSvgFit(float boxLeft, float boxTop, float boxRight, float boxBottom, float sourceLeft,
-                   float sourceTop, float sourceWidth, float sourceHeight, SvgFit& fit);
+bool ComputeSvgFit(float boxLeft, float boxTop, float boxRight, float boxBottom, float sourceLeft, float sourceTop,
+                   float sourceWidth, float sourceHeight, SvgFit& fit);

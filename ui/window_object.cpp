@@ -8,8 +8,8 @@ thread_local void* UnboundObject = nullptr;
 
 }  // namespace
 
-void RegisterWindowClassOnce(HINSTANCE instance, const wchar_t* className, WNDPROC procedure, WORD iconId,
-                             UINT style, const wchar_t* cursor) {
+void RegisterWindowClassOnce(HINSTANCE instance, const wchar_t* className, WNDPROC procedure, WORD iconId, UINT style,
+                             const wchar_t* cursor) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     if (GetClassInfoExW(instance, className, &windowClass)) return;

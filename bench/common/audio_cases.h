@@ -67,7 +67,8 @@ inline SampleFormat StereoFloat() {
 
 inline std::vector<std::uint8_t> StereoPacket(const std::vector<float>& mono, std::size_t from) {
     std::vector<float> frames(kPacketFrames * 2);
-    for (std::uint32_t i = 0; i < kPacketFrames; ++i) frames[2 * i] = frames[2 * i + 1] = mono[(from + i) % mono.size()];
+    for (std::uint32_t i = 0; i < kPacketFrames; ++i)
+        frames[2 * i] = frames[2 * i + 1] = mono[(from + i) % mono.size()];
     std::vector<std::uint8_t> bytes(frames.size() * 4);
     std::memcpy(bytes.data(), frames.data(), bytes.size());
     return bytes;
@@ -110,7 +111,8 @@ inline bool FormsAgree(int& cases) {
     std::vector<float> waveFast, waveStraight;
     std::vector<float> block;
     for (std::size_t at = 0; at + 4576 <= music.size(); at += 480) {
-        block.assign(music.begin() + static_cast<std::ptrdiff_t>(at), music.begin() + static_cast<std::ptrdiff_t>(at + 4576));
+        block.assign(music.begin() + static_cast<std::ptrdiff_t>(at),
+                     music.begin() + static_cast<std::ptrdiff_t>(at + 4576));
         BandLevels = levelsFast;
         AnalyseSpectrum(block, kRate);
         levelsFast = BandLevels;
@@ -146,8 +148,10 @@ class AnalyseCase {
 public:
     explicit AnalyseCase(bool fast) : fast_(fast), blocks_(Blocks()) {}
     void Step() {
-        if (fast_) AnalyseSpectrum(blocks_[next_], kRate);
-        else AnalyseSpectrumStraight(blocks_[next_], kRate);
+        if (fast_)
+            AnalyseSpectrum(blocks_[next_], kRate);
+        else
+            AnalyseSpectrumStraight(blocks_[next_], kRate);
         next_ = (next_ + 1) % blocks_.size();
     }
 
@@ -172,8 +176,10 @@ public:
     }
     void Step() {
         const std::uint8_t* data = packets_[next_].data();
-        if (fast_) CapturePacket(session_, data, kPacketFrames, false, 0);
-        else StraightPacket(data);
+        if (fast_)
+            CapturePacket(session_, data, kPacketFrames, false, 0);
+        else
+            StraightPacket(data);
         next_ = (next_ + 1) % packets_.size();
     }
 

@@ -118,12 +118,12 @@ std::string Utf8(const std::wstring& text) {
 }
 
 struct Usage {
-    DWORD gdi = 0;               // GetGuiResources; Wine 8 answers 0
+    DWORD gdi = 0;  // GetGuiResources; Wine 8 answers 0
     DWORD user = 0;
-    unsigned gdiProbe = 0;       // table slot of a new GDI object: climbs when handles leak
-    double memoryMb = 0.0;       // private bytes, else the working set
-    bool privateBytes = false;   // memoryMb holds private bytes
-    double heapKb = 0.0;         // live bytes of the C++ heap
+    unsigned gdiProbe = 0;      // table slot of a new GDI object: climbs when handles leak
+    double memoryMb = 0.0;      // private bytes, else the working set
+    bool privateBytes = false;  // memoryMb holds private bytes
+    double heapKb = 0.0;        // live bytes of the C++ heap
 };
 
 // Wine hands out freed GDI table slots again first, so a fresh object lands
@@ -220,12 +220,13 @@ int RunStyle(int style) {
     FreeBackBuffer();
     ReleaseDC(nullptr, screen);
 
-    std::printf("{\"style\": %d, \"name\": \"%s\", \"draws\": %.1f, \"solid_brushes\": %.1f, "
-                "\"other_brushes\": %.1f, \"stop_collections\": %.1f, \"geometries\": %.1f, "
-                "\"allocations\": %.1f, \"background_ms\": %.4f, \"ms\": %.4f, \"frames\": %d}\n",
-                style, Utf8(StyleName(style)).c_str(), perFrame(asked.draws), perFrame(asked.solidBrushes),
-                perFrame(asked.otherBrushes), perFrame(asked.stopCollections), perFrame(asked.geometries),
-                perFrame(allocations), background, ms, styleFrames);
+    std::printf(
+        "{\"style\": %d, \"name\": \"%s\", \"draws\": %.1f, \"solid_brushes\": %.1f, "
+        "\"other_brushes\": %.1f, \"stop_collections\": %.1f, \"geometries\": %.1f, "
+        "\"allocations\": %.1f, \"background_ms\": %.4f, \"ms\": %.4f, \"frames\": %d}\n",
+        style, Utf8(StyleName(style)).c_str(), perFrame(asked.draws), perFrame(asked.solidBrushes),
+        perFrame(asked.otherBrushes), perFrame(asked.stopCollections), perFrame(asked.geometries),
+        perFrame(allocations), background, ms, styleFrames);
     return 0;
 }
 
@@ -288,8 +289,8 @@ int RunLeak(double leakSeconds) {
     // Growth over the second half of the run (the whole run when it is short).
     const Usage halfway = rounds.size() >= 4 ? rounds[rounds.size() / 2] : before;
     const char* measure = after.privateBytes ? "private bytes" : "working set (decides nothing)";
-    std::printf("%s %.1f MB -> %.1f MB, second half %+.1f MB; each round:", measure, before.memoryMb,
-                after.memoryMb, after.memoryMb - halfway.memoryMb);
+    std::printf("%s %.1f MB -> %.1f MB, second half %+.1f MB; each round:", measure, before.memoryMb, after.memoryMb,
+                after.memoryMb - halfway.memoryMb);
     for (const Usage& u : rounds) std::printf(" %.0f", u.memoryMb);
     std::printf("\nC++ heap %.1f KB -> %.1f KB, second half %+.1f KB; each round:", before.heapKb, after.heapKb,
                 after.heapKb - halfway.heapKb);
@@ -302,8 +303,8 @@ int RunLeak(double leakSeconds) {
     ReleaseDC(nullptr, screen);
 
     const bool gdiGrew = after.gdi > before.gdi || after.gdiProbe > before.gdiProbe + 16;
-    const bool memoryGrew = (after.privateBytes && after.memoryMb > halfway.memoryMb + 8.0) ||
-                            after.heapKb > halfway.heapKb + 1024.0;
+    const bool memoryGrew =
+        (after.privateBytes && after.memoryMb > halfway.memoryMb + 8.0) || after.heapKb > halfway.heapKb + 1024.0;
     if (gdiGrew || memoryGrew || !hiddenIdle) {
         std::printf("FAILED:%s%s%s\n", gdiGrew ? " GDI objects grew" : "", memoryGrew ? " memory grew" : "",
                     hiddenIdle ? "" : " hidden window rendered");

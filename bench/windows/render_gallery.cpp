@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
     std::vector<const char*> args;
     bool allModes = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--all-modes") == 0) allModes = true;
-        else args.push_back(argv[i]);
+        if (std::strcmp(argv[i], "--all-modes") == 0)
+            allModes = true;
+        else
+            args.push_back(argv[i]);
     }
     if (args.empty()) {
         std::printf("usage: render_gallery <output folder> [time in seconds] [--all-modes]\n");
@@ -85,8 +87,10 @@ int main(int argc, char** argv) {
     const HDC dc = SpectrumBackBuffer.memoryDc;
     int written = 0;
     auto save = [&](const std::wstring& name) {
-        if (png_file::Write(folder + L"\\" + name, kW, kH, ReadPixels(dc))) ++written;
-        else std::printf("could not write %ls\n", name.c_str());
+        if (png_file::Write(folder + L"\\" + name, kW, kH, ReadPixels(dc)))
+            ++written;
+        else
+            std::printf("could not write %ls\n", name.c_str());
     };
 
     for (int style = 0; style < kStyleCount; ++style) {

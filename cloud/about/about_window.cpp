@@ -32,8 +32,8 @@ void CardPoint(LPARAM lParam, float& x, float& y) {
     y = static_cast<float>(GET_Y_LPARAM(lParam) - kAboutShadow);
 }
 
-void FillTriangle(ID2D1Factory* factory, ID2D1RenderTarget* target, ID2D1Brush* brush, D2D1_POINT_2F a,
-                  D2D1_POINT_2F b, D2D1_POINT_2F c) {
+void FillTriangle(ID2D1Factory* factory, ID2D1RenderTarget* target, ID2D1Brush* brush, D2D1_POINT_2F a, D2D1_POINT_2F b,
+                  D2D1_POINT_2F c) {
     ComPtr<ID2D1PathGeometry> path;
     if (FAILED(factory->CreatePathGeometry(path.put()))) return;
     ComPtr<ID2D1GeometrySink> sink;
@@ -129,10 +129,17 @@ void OnClick(HWND window, AboutWindow& about, LPARAM lParam) {
     // and the shell would also start programs or other protocols.
     const std::wstring* link = nullptr;
     switch (AboutHitTest(x, y, ServiceLive(about), WebsiteLive(about))) {
-        case AboutHit::Close: ShowWindow(window, SW_HIDE); return;
-        case AboutHit::Service: link = &about.info.serviceUrl; break;
-        case AboutHit::Website: link = &about.info.websiteUrl; break;
-        default: return;
+        case AboutHit::Close:
+            ShowWindow(window, SW_HIDE);
+            return;
+        case AboutHit::Service:
+            link = &about.info.serviceUrl;
+            break;
+        case AboutHit::Website:
+            link = &about.info.websiteUrl;
+            break;
+        default:
+            return;
     }
     ShellExecuteW(window, L"open", link->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -145,9 +152,12 @@ LRESULT OnHitTest(HWND window, AboutWindow& about, WPARAM wParam, LPARAM lParam)
     const float x = static_cast<float>(point.x - kAboutShadow);
     const float y = static_cast<float>(point.y - kAboutShadow);
     switch (AboutHitTest(x, y, ServiceLive(about), WebsiteLive(about))) {
-        case AboutHit::Outside: return HTTRANSPARENT;
-        case AboutHit::Caption: return HTCAPTION;
-        default: return HTCLIENT;
+        case AboutHit::Outside:
+            return HTTRANSPARENT;
+        case AboutHit::Caption:
+            return HTCAPTION;
+        default:
+            return HTCLIENT;
     }
 }
 
@@ -157,8 +167,7 @@ void DrawTextInRect(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, cons
                     const D2D1_RECT_F& rect, const D2D1_COLOR_F& color, IDWriteTextFormat* format) {
     if (!format) return;
     brush->SetColor(color);
-    target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, rect, brush,
-                     D2D1_DRAW_TEXT_OPTIONS_CLIP);
+    target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, rect, brush, D2D1_DRAW_TEXT_OPTIONS_CLIP);
 }
 
 float MeasureTextWidth(IDWriteFactory* factory, const std::wstring& text, IDWriteTextFormat* format) {
@@ -192,7 +201,8 @@ void EnsureAboutResources(AboutWindow& about) {
         if (!about.badgeFormat)
             about.badgeFormat = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 10.0f, TextPlacement::Centred);
     }
-    EnsureLayeredBuffer(kAboutWindowWidth, kAboutWindowHeight, about.memoryDc, about.dib, about.previousBitmap, about.dibBits);
+    EnsureLayeredBuffer(kAboutWindowWidth, kAboutWindowHeight, about.memoryDc, about.dib, about.previousBitmap,
+                        about.dibBits);
     if (about.d2dFactory && !about.target) MakeLayeredTarget(about.d2dFactory.get(), about.target);
 }
 
@@ -254,9 +264,9 @@ void OpenAboutWindow(HINSTANCE instance, HWND owner, const CloudInitInfo& info) 
 
     auto about = std::make_unique<AboutWindow>();
     about->info = copy;
-    HWND window = CreateOwningWindow(std::move(about), WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW,
-                                     kAboutWindowClass, L"关于我们", WS_POPUP, x, y, kAboutWindowWidth,
-                                     kAboutWindowHeight, owner, instance);
+    HWND window =
+        CreateOwningWindow(std::move(about), WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW, kAboutWindowClass,
+                           L"关于我们", WS_POPUP, x, y, kAboutWindowWidth, kAboutWindowHeight, owner, instance);
     if (!window) return;  // the object is gone with it
     AboutWindowHandle = window;
     SetWindowPos(window, HWND_TOPMOST, x, y, kAboutWindowWidth, kAboutWindowHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);

@@ -27,7 +27,7 @@ struct AboutWindow {
     ComPtr<IDWriteFactory> dwriteFactory;
     ComPtr<ID2D1DCRenderTarget> target;
     HDC memoryDc = nullptr;
-    HBITMAP dib = nullptr;           // 420 x 370, top-down, 32 bpp
+    HBITMAP dib = nullptr;  // 420 x 370, top-down, 32 bpp
     HGDIOBJ previousBitmap = nullptr;
     void* dibBits = nullptr;
     ComPtr<IDWriteTextFormat> footerFormat;  // one line, cut with an ellipsis

@@ -10,8 +10,7 @@ bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool IsDeviceName(const std::wstring& name) {
     std::wstring base = LowerAscii(name.substr(0, name.find(L'.')));
     while (!base.empty() && (base.back() == L' ')) base.pop_back();
-    if (base == L"con" || base == L"prn" || base == L"aux" || base == L"nul" || base == L"conin$" ||
-        base == L"conout$")
+    if (base == L"con" || base == L"prn" || base == L"aux" || base == L"nul" || base == L"conin$" || base == L"conout$")
         return true;
     return base.size() == 4 && (base.compare(0, 3, L"com") == 0 || base.compare(0, 3, L"lpt") == 0) &&
            (IsDigit(base[3]) || base[3] == 0xB9 || base[3] == 0xB2 || base[3] == 0xB3);
@@ -50,9 +49,18 @@ bool IsPlainExeFileName(const std::wstring& name) {
     for (wchar_t c : name) {
         if (c < 0x20 || c == 0x7F) return false;
         switch (c) {
-            case L'\\': case L'/': case L':': case L'*': case L'?': case L'"': case L'<': case L'>': case L'|':
+            case L'\\':
+            case L'/':
+            case L':':
+            case L'*':
+            case L'?':
+            case L'"':
+            case L'<':
+            case L'>':
+            case L'|':
                 return false;
-            default: break;
+            default:
+                break;
         }
     }
     return !IsDeviceName(name);

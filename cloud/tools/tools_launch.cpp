@@ -82,8 +82,8 @@ bool LaunchTool(const std::wstring& exePath, const std::wstring& name, std::wstr
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(exePath.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
-                                        folder.c_str(), &startup, &process);
+    const BOOL started = CreateProcessW(exePath.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                                        &startup, &process);
     const DWORD error = GetLastError();
     CloseHandle(locked);
     if (!started) {

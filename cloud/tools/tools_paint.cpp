@@ -83,8 +83,8 @@ ComPtr<ID2D1Bitmap> BitmapFromIcon(ID2D1RenderTarget* target, HICON icon) {
         PremultiplyIconPixels(pixels, kCount);
         const D2D1_BITMAP_PROPERTIES props = D2D1::BitmapProperties(
             D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.0f, 96.0f);
-        if (!visible || FAILED(target->CreateBitmap(D2D1::SizeU(kIconPixels, kIconPixels), bits, kIconPixels * 4,
-                                                    props, bitmap.put())))
+        if (!visible || FAILED(target->CreateBitmap(D2D1::SizeU(kIconPixels, kIconPixels), bits, kIconPixels * 4, props,
+                                                    bitmap.put())))
             bitmap.Reset();
         SelectObject(memory, previous);
     }
@@ -146,8 +146,7 @@ void DrawTile(PeripheralToolsWindow& tools, ID2D1RenderTarget* target, ID2D1Soli
             brush->SetColor(accent);
             target->DrawRectangle(button, brush, 1.0f);
         }
-        DrawText(target, brush, present ? L"立即打开" : L"立即下载", tools.buttonFormat.get(), button, accent,
-                 false);
+        DrawText(target, brush, present ? L"立即打开" : L"立即下载", tools.buttonFormat.get(), button, accent, false);
     }
 }
 
@@ -169,7 +168,8 @@ void DrawGridView(PeripheralToolsWindow& tools, ID2D1RenderTarget* target, ID2D1
 
 void EnsureToolsResources(PeripheralToolsWindow& tools) {
     EnsureWindowFactories(tools.d2dFactory, tools.dwriteFactory);
-    EnsureLayeredBuffer(kToolsWindowWidth, kToolsWindowHeight, tools.memoryDc, tools.dib, tools.previousBitmap, tools.dibBits);
+    EnsureLayeredBuffer(kToolsWindowWidth, kToolsWindowHeight, tools.memoryDc, tools.dib, tools.previousBitmap,
+                        tools.dibBits);
     if (tools.d2dFactory && !tools.target) MakeLayeredTarget(tools.d2dFactory.get(), tools.target);
     if (IDWriteFactory* dw = tools.dwriteFactory.get(); dw && !tools.titleFormat) {
         ComPtr<IDWriteTextFormat> title = MakeTextFormat(dw, DWRITE_FONT_WEIGHT_SEMI_BOLD, 15.0f);

@@ -121,9 +121,8 @@ void StartDownload(HWND window, PeripheralToolsWindow& tools, int index, const s
     InvalidateRect(window, nullptr, FALSE);
     auto download = tools.callbacks.downloadTool;
     const PeripheralTool tool = tools.tools[static_cast<size_t>(index)];
-    if (ToolsWorkerStarter([window, download, tool, path, index] {
-            DownloadToolThread(window, download, tool, path, index);
-        }))
+    if (ToolsWorkerStarter(
+            [window, download, tool, path, index] { DownloadToolThread(window, download, tool, path, index); }))
         return;
     // No thread: the download ends here as a failed one.
     ToolDownloadResult failed;
@@ -173,9 +172,12 @@ LRESULT OnHitTest(HWND window, LPARAM lParam) {
     POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ScreenToClient(window, &point);
     switch (ToolsHitTest(static_cast<float>(point.x - kToolsShadow), static_cast<float>(point.y - kToolsShadow))) {
-        case ToolsHit::Outside: return HTTRANSPARENT;
-        case ToolsHit::Caption: return HTCAPTION;
-        default: return HTCLIENT;
+        case ToolsHit::Outside:
+            return HTTRANSPARENT;
+        case ToolsHit::Caption:
+            return HTCAPTION;
+        default:
+            return HTCLIENT;
     }
 }
 
@@ -221,9 +223,9 @@ void OpenPeripheralToolsWindow(HINSTANCE instance, HWND owner, PeripheralToolCal
     const int x = place.x;
     const int y = place.y;
 
-    HWND window = CreateOwningWindow(std::move(object), WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW,
-                                     kToolsWindowClass, L"周边工具", WS_POPUP, x, y, kToolsWindowWidth,
-                                     kToolsWindowHeight, owner, instance);
+    HWND window =
+        CreateOwningWindow(std::move(object), WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW, kToolsWindowClass,
+                           L"周边工具", WS_POPUP, x, y, kToolsWindowWidth, kToolsWindowHeight, owner, instance);
     if (!window) return;  // the object is gone with it
 
     ToolsWindowHandle = window;
@@ -266,8 +268,8 @@ LRESULT CALLBACK PeripheralToolsWindowProc(HWND window, UINT message, WPARAM wPa
             if (reinterpret_cast<HWND>(lParam) != window) tools->draggingThumb = false;
             return 0;
         case WM_MOUSEWHEEL:
-            tools->scrollRows = ToolScrollForWheel(ToolCount(*tools), tools->scrollRows,
-                                                   GET_WHEEL_DELTA_WPARAM(wParam));
+            tools->scrollRows =
+                ToolScrollForWheel(ToolCount(*tools), tools->scrollRows, GET_WHEEL_DELTA_WPARAM(wParam));
             InvalidateRect(window, nullptr, FALSE);
             return 0;
         case WM_TIMER:

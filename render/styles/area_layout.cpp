@@ -120,8 +120,10 @@ PathFigure CurveFigure(const SpectrumFrameData& frame, bool above, bool filled, 
     figure.start = PointF{0.0f, yB};
     figure.filled = filled;
     figure.closed = filled;
-    if (above) AddBezierCurveAbove(frame, figure.segments);
-    else AddBezierCurveBelow(frame, figure.segments);
+    if (above)
+        AddBezierCurveAbove(frame, figure.segments);
+    else
+        AddBezierCurveBelow(frame, figure.segments);
     if (filled) AppendLine(figure.segments, PointF{w, yB});
     return figure;
 }

@@ -17,8 +17,10 @@ ComPtr<ID2D1PathGeometry> BuildFigure(const PathFigure& figure) {
     if (FAILED(path->Open(sink.put()))) return {};
     sink->BeginFigure(ToD2D(figure.start), figure.filled ? D2D1_FIGURE_BEGIN_FILLED : D2D1_FIGURE_BEGIN_HOLLOW);
     for (const PathSegment& s : figure.segments) {
-        if (s.bezier) sink->AddBezier(D2D1_BEZIER_SEGMENT{ToD2D(s.c1), ToD2D(s.c2), ToD2D(s.end)});
-        else sink->AddLine(ToD2D(s.end));
+        if (s.bezier)
+            sink->AddBezier(D2D1_BEZIER_SEGMENT{ToD2D(s.c1), ToD2D(s.c2), ToD2D(s.end)});
+        else
+            sink->AddLine(ToD2D(s.end));
     }
     sink->EndFigure(figure.closed ? D2D1_FIGURE_END_CLOSED : D2D1_FIGURE_END_OPEN);
     if (FAILED(sink->Close())) return {};
@@ -30,9 +32,8 @@ void FillWithGradient(SpectrumFrame& frame, ID2D1Geometry* area, const AreaFill&
     stops.clear();
     for (const AreaStop& s : fill.stops) stops.push_back(D2D1_GRADIENT_STOP{s.position, ToD2D(s.color)});
     ComPtr<ID2D1GradientStopCollection> collection;
-    if (FAILED(frame.renderTarget->CreateGradientStopCollection(stops.data(), static_cast<UINT32>(stops.size()),
-                                                                D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
-                                                                collection.put())))
+    if (FAILED(frame.renderTarget->CreateGradientStopCollection(
+            stops.data(), static_cast<UINT32>(stops.size()), D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, collection.put())))
         return;
     const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line{ToD2D(fill.start), ToD2D(fill.end)};
     const D2D1_BRUSH_PROPERTIES properties{1.0f, D2D1_MATRIX_3X2_F{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}};
@@ -78,8 +79,10 @@ void DrawAreaScene(SpectrumFrame& frame, const AreaScene& scene) {
             ID2D1PathGeometry* area = geometries[layer.figure].get();
             if (!area) continue;
             const AreaFill& fill = scene.fills[layer.fill];
-            if (fill.striped) FillWithStripes(frame, area, fill);
-            else FillWithGradient(frame, area, fill);
+            if (fill.striped)
+                FillWithStripes(frame, area, fill);
+            else
+                FillWithGradient(frame, area, fill);
             continue;
         }
         // The colour is taken even when the stroke's geometry is missing: later

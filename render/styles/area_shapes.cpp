@@ -45,9 +45,7 @@ RectF AreaStripeRect(int i, float w, float h) {
     return RectF{0.0f, y0, w, y1};
 }
 
-float AreaStripePosition(int i) {
-    return 1.0f - (static_cast<float>(i) + 0.5f) / static_cast<float>(kAreaStripeCount);
-}
+float AreaStripePosition(int i) { return 1.0f - (static_cast<float>(i) + 0.5f) / static_cast<float>(kAreaStripeCount); }
 
 void AreaStripeColors(float alpha, std::vector<ColorF>& colors) {
     colors.clear();

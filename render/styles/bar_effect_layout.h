@@ -10,8 +10,8 @@
 
 // Appends the shapes of style 9, 15, 16, 18 or 20 (other ids append nothing).
 // Only style 20 reads the blocks (height and vertical gap).
-void LayoutBarEffectStyle(int style, const SpectrumFrameData &frame,
-                          const LedBlocks &blocks, std::vector<BarShape> &out);
+void LayoutBarEffectStyle(int style, const SpectrumFrameData& frame, const LedBlocks& blocks,
+                          std::vector<BarShape>& out);
 
 // Style 20: slots per column, clamp(trunc(0.78 h / pitch), 3, 32), with the
 // pitch max(2, blockHeight + verticalGap).

@@ -4,4 +4,4 @@
 #include "render/styles/style_table.h"
 
 // Puts this family's routines into the table.
-void RegisterBarEffectStyles(StyleTable &table);
+void RegisterBarEffectStyles(StyleTable& table);

@@ -13,8 +13,8 @@ bool MakeStops(SpectrumFrame& frame, const BarShape& s, ComPtr<ID2D1GradientStop
     const int count = s.stopCount < 0 ? 0 : (s.stopCount > 3 ? 3 : s.stopCount);
     for (int k = 0; k < count; ++k) stops[k] = D2D1_GRADIENT_STOP{s.stops[k].position, ToD2D(s.stops[k].color)};
     return count > 0 &&
-           SUCCEEDED(frame.renderTarget->CreateGradientStopCollection(
-               stops, static_cast<UINT32>(count), D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, collection.put()));
+           SUCCEEDED(frame.renderTarget->CreateGradientStopCollection(stops, static_cast<UINT32>(count), D2D1_GAMMA_2_2,
+                                                                      D2D1_EXTEND_MODE_CLAMP, collection.put()));
 }
 
 void FillLinearRounded(SpectrumFrame& frame, const BarShape& s) {

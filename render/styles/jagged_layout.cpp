@@ -11,7 +11,8 @@ unsigned JaggedSampleCount(int width) { return AreaSampleCount(width, 3u, 240u, 
 PointF JaggedPoint(const SpectrumFrameData& frame, unsigned i, unsigned m) {
     const float h = static_cast<float>(frame.height);
     const float pk = PeakMax(frame, i, m);
-    const float s = 0.72f + 0.28f * std::fabs(std::sin(2.41f * static_cast<float>(i) + frame.time * (2.4f + 3.0f * pk)));
+    const float s =
+        0.72f + 0.28f * std::fabs(std::sin(2.41f * static_cast<float>(i) + frame.time * (2.4f + 3.0f * pk)));
     return PointF{SampleX(frame, i, m), h - h * (0.12f + 0.8f * std::pow(pk, 0.58f)) * s};
 }
 

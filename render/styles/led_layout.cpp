@@ -81,7 +81,8 @@ void LayoutBlockStacks(const SpectrumFrameData& f, const LedBlocks& b, std::vect
         const float cx = x + 0.5f * f.barWidth;
         const FloatingBlock fb = FloatingBlockFor(f, b, Level01(f, i), i);
         if (!fb.shown) continue;
-        const ColorF c = radial ? DiagonalColor(f, cx, h, span, fb.alpha) : ColorByMode(BarFraction(i, n), 0.0f, fb.alpha);
+        const ColorF c =
+            radial ? DiagonalColor(f, cx, h, span, fb.alpha) : ColorByMode(BarFraction(i, n), 0.0f, fb.alpha);
         AddBlock(out, x, fb.top, f.barWidth, b.height, c);
     }
 }

@@ -10,9 +10,8 @@ void DrawLedShapes(SpectrumFrame& frame, int style) {
     for (const LedShape& s : LayoutFrameShapes(frame, style).led) {
         if (!SetBrushColor(frame, s.color)) continue;
         if (s.line) {
-            frame.renderTarget->DrawLine(D2D1_POINT_2F{s.box.left, s.box.top},
-                                         D2D1_POINT_2F{s.box.right, s.box.bottom}, frame.frameBrush.get(),
-                                         s.strokeWidth);
+            frame.renderTarget->DrawLine(D2D1_POINT_2F{s.box.left, s.box.top}, D2D1_POINT_2F{s.box.right, s.box.bottom},
+                                         frame.frameBrush.get(), s.strokeWidth);
         } else {
             frame.renderTarget->FillRoundedRectangle(
                 D2D1_ROUNDED_RECT{ToD2D(s.box), kLedCornerRadius, kLedCornerRadius}, frame.frameBrush.get());

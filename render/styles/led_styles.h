@@ -4,7 +4,7 @@
 
 #include "render/spectrum_frame.h"
 
-void DrawBlockLedStyle(SpectrumFrame& frame);      // 0 "块状LED"
-void DrawMirroredLedStyle(SpectrumFrame& frame);   // 1 "左右镜像双声道LED"
-void DrawReflectedLedStyle(SpectrumFrame& frame);  // 2 "上下镜像LED"
-void DrawHorizontalLedStyle(SpectrumFrame& frame); // 3 "左右横向LED柱块"
+void DrawBlockLedStyle(SpectrumFrame& frame);       // 0 "块状LED"
+void DrawMirroredLedStyle(SpectrumFrame& frame);    // 1 "左右镜像双声道LED"
+void DrawReflectedLedStyle(SpectrumFrame& frame);   // 2 "上下镜像LED"
+void DrawHorizontalLedStyle(SpectrumFrame& frame);  // 3 "左右横向LED柱块"

@@ -65,7 +65,8 @@ void LayoutPortal(const SpectrumFrameData& fr, RingShapes& out) {
     for (unsigned i = 0; i < n; ++i) {
         const float fi = static_cast<float>(i);
         const float lv = Level01(fr, i);
-        const float theta = kRingTwoPi * fi / static_cast<float>(n) + 0.15f * std::sin(2.0f * t + 0.5f * fi) + 0.08f * t;
+        const float theta =
+            kRingTwoPi * fi / static_cast<float>(n) + 0.15f * std::sin(2.0f * t + 0.5f * fi) + 0.08f * t;
         const float rho = R * (0.15f + 1.8f * lv + 0.1f * std::sin(3.0f * t + fi));
         const PointF P = PolarPoint(fr, theta, rho);
         const float q = std::fabs(std::sin(12.9898f * fi + 0.1f * t)) * 43758.547f;
@@ -74,7 +75,8 @@ void LayoutPortal(const SpectrumFrameData& fr, RingShapes& out) {
         for (int j = 3; j >= 1; --j) {
             const float fj = static_cast<float>(j);
             const PointF Pj = PolarPoint(fr, theta - 0.02f * fj, rho - 8.0f * fj);
-            AddDisc(out, Pj, s * (1.0f - 0.2f * fj), ColorAtPoint(fr, Pj.x, Pj.y, (0.3f + 0.5f * lv) * (1.0f - 0.25f * fj)));
+            AddDisc(out, Pj, s * (1.0f - 0.2f * fj),
+                    ColorAtPoint(fr, Pj.x, Pj.y, (0.3f + 0.5f * lv) * (1.0f - 0.25f * fj)));
         }
         AddDisc(out, P, 2.0f * s, ColorAtPoint(fr, P.x, P.y, 0.15f + 0.2f * lv));
         AddDisc(out, P, s, ColorAtPoint(fr, P.x, P.y, 0.6f + 0.4f * lv));

@@ -10,7 +10,8 @@ unsigned RibbonSampleCount(int width) { return AreaSampleCount(width, 2u, 180u, 
 RibbonParams RibbonParamsFor(const SpectrumFrameData& frame, int k) {
     const float h = static_cast<float>(frame.height);
     const float fk = static_cast<float>(k);
-    return RibbonParams{h - h * (0.18f + 0.14f * fk), h * (0.2f - 0.03f * fk), frame.time * (1.3f + 0.22f * fk) + 1.7f * fk};
+    return RibbonParams{h - h * (0.18f + 0.14f * fk), h * (0.2f - 0.03f * fk),
+                        frame.time * (1.3f + 0.22f * fk) + 1.7f * fk};
 }
 
 PointF RibbonPoint(const SpectrumFrameData& frame, unsigned i, unsigned m, float base, float amp, float phase) {
@@ -52,8 +53,7 @@ void LayoutRibbonStyle(const SpectrumFrameData& frame, AreaScene& scene) {
         for (unsigned i = 1; i < m; ++i) {
             const PointF a = points[i - 1];
             const PointF b = points[i];
-            scene.AddLineLayer(a, b, ColorAtPoint(frame, (a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f, edgeAlpha),
-                               edgeWidth);
+            scene.AddLineLayer(a, b, ColorAtPoint(frame, (a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f, edgeAlpha), edgeWidth);
             if (i % kRibbonKnotSpacing == 0) {
                 const PointF knot{b.x, b.y - 2.0f};
                 scene.AddEllipseLayer(knot, 4.8f - fk, ColorAtPoint(frame, knot.x, knot.y, 0.26f));

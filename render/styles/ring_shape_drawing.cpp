@@ -54,8 +54,7 @@ void DrawRingShapes(SpectrumFrame& frame, const RingShapes& shapes) {
             haveColor = true;
         }
         if (s.kind == RingShapeKind::Line && s.defaultBrush) {
-            if (frame.defaultBrush)
-                target->DrawLine(ToD2D(s.p[0]), ToD2D(s.p[1]), frame.defaultBrush.get(), s.width);
+            if (frame.defaultBrush) target->DrawLine(ToD2D(s.p[0]), ToD2D(s.p[1]), frame.defaultBrush.get(), s.width);
             continue;
         }
         if (!brushOk) continue;

@@ -20,7 +20,8 @@ struct Bars {
 };
 
 Bars BarsOf(const SpectrumFrameData& f, const LedBlocks& blocks, float minWidth) {
-    const float bw = StageBarWidth(static_cast<float>(f.width), f.barCount, blocks.width, blocks.horizontalGap, minWidth);
+    const float bw =
+        StageBarWidth(static_cast<float>(f.width), f.barCount, blocks.width, blocks.horizontalGap, minWidth);
     return Bars{bw, bw + blocks.horizontalGap};
 }
 
@@ -31,10 +32,10 @@ void LayoutMirroredPeaks(const SpectrumFrameData& f, const Bars& bars, std::vect
         const float x = static_cast<float>(i) * bars.step;
         const float xc = x + 0.5f * bars.bw;
         const float half = std::max(2.0f, std::pow(Level01(f, i), 0.68f) * h * 0.38f);
-        out.push_back(FillRoundedShape(RectF{x, cy - half, x + bars.bw, cy - 1.0f}, 2.0f,
-                                       ColorAtPoint(f, xc, cy - half, 0.9f)));
-        out.push_back(FillRoundedShape(RectF{x, cy + 1.0f, x + bars.bw, cy + half}, 2.0f,
-                                       ColorAtPoint(f, xc, cy + half, 0.68f)));
+        out.push_back(
+            FillRoundedShape(RectF{x, cy - half, x + bars.bw, cy - 1.0f}, 2.0f, ColorAtPoint(f, xc, cy - half, 0.9f)));
+        out.push_back(
+            FillRoundedShape(RectF{x, cy + 1.0f, x + bars.bw, cy + half}, 2.0f, ColorAtPoint(f, xc, cy + half, 0.68f)));
         out.push_back(FillRectShape(RectF{x, cy - half - 4.0f, x + bars.bw, cy - half - 2.0f},
                                     ColorAtPoint(f, xc, cy - half - 4.0f, 0.86f)));
     }
@@ -67,9 +68,10 @@ void LayoutBlockColumns(const SpectrumFrameData& f, const Bars& bars, const LedB
         const int drawn = waterfall ? lit : c;
         for (int j = 0; j < drawn; ++j) {
             const float y = h - static_cast<float>(j + 1) * pitch;
-            const float alpha = waterfall ? 0.4f + 0.6f * static_cast<float>(j + 1) / static_cast<float>(c)
-                                          : (j < lit ? 0.92f : 0.1f);
-            out.push_back(FillRoundedShape(RectF{x, y, x + bars.bw, y + blocks.height}, 1.5f, ColorAtPoint(f, xc, y, alpha)));
+            const float alpha =
+                waterfall ? 0.4f + 0.6f * static_cast<float>(j + 1) / static_cast<float>(c) : (j < lit ? 0.92f : 0.1f);
+            out.push_back(
+                FillRoundedShape(RectF{x, y, x + bars.bw, y + blocks.height}, 1.5f, ColorAtPoint(f, xc, y, alpha)));
         }
     }
 }
@@ -81,9 +83,11 @@ void LayoutPulseBars(const SpectrumFrameData& f, const Bars& bars, std::vector<B
         const float x = static_cast<float>(i) * bars.step;
         const float xc = x + 0.5f * bars.bw;
         const float p = std::clamp(0.8f * Level01(f, i) + 0.2f * bass, 0.0f, 1.0f);
-        const float hb = std::max(3.0f, p * h * (0.54f + 0.2f * std::sin(7.0f * f.time + 0.31f * static_cast<float>(i))));
+        const float hb =
+            std::max(3.0f, p * h * (0.54f + 0.2f * std::sin(7.0f * f.time + 0.31f * static_cast<float>(i))));
         const float top = h - hb;
-        out.push_back(FillRectShape(RectF{x - 1.5f, top - 4.0f, x + bars.bw + 1.5f, h + 1.5f}, ColorAtPoint(f, xc, top, 0.18f)));
+        out.push_back(
+            FillRectShape(RectF{x - 1.5f, top - 4.0f, x + bars.bw + 1.5f, h + 1.5f}, ColorAtPoint(f, xc, top, 0.18f)));
         out.push_back(FillRoundedShape(RectF{x, top, x + bars.bw, h}, 2.0f, ColorAtPoint(f, xc, top, 0.96f)));
     }
 }
@@ -118,7 +122,8 @@ void LayoutStage(int style, const SpectrumFrameData& f, const Bars& bars, const 
     if (style == 33 || style == 35) {
         for (int b = 0; b < 3; ++b) {
             const float bx = w * (0.22f + 0.28f * static_cast<float>(b));
-            out.push_back(FillRectShape(RectF{bx - 2.0f, 0.0f, bx + 2.0f, h}, ColorAtPoint(f, bx, 0.0f, 0.1f + 0.1f * bass)));
+            out.push_back(
+                FillRectShape(RectF{bx - 2.0f, 0.0f, bx + 2.0f, h}, ColorAtPoint(f, bx, 0.0f, 0.1f + 0.1f * bass)));
         }
     }
     if (style == 34)
@@ -148,7 +153,8 @@ void LayoutStage(int style, const SpectrumFrameData& f, const Bars& bars, const 
             case 34: {
                 const float hb = std::max(4.0f, std::pow(lv, 0.72f) * h * 0.58f);
                 const float top = stage.y + 0.22f * h - hb;
-                out.push_back(FillRoundedShape(RectF{x, top, x + bars.bw, top + hb}, 2.5f, ColorAtPoint(f, xc, top, 0.96f)));
+                out.push_back(
+                    FillRoundedShape(RectF{x, top, x + bars.bw, top + hb}, 2.5f, ColorAtPoint(f, xc, top, 0.96f)));
                 break;
             }
             default: {  // 35 and 36

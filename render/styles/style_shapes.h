@@ -14,12 +14,12 @@
 #include "render/styles/ring_shapes.h"
 
 struct StyleShapes {
-    int style = -1;                      // the style laid out last
-    std::vector<LedShape> led;           // 0-3
-    std::vector<BarShape> bars;          // 9, 15, 16, 18, 20, 27-36
-    RingShapes rings;                    // 6-8, 11-14, 17, 19
-    std::vector<LineStyleShape> lines;   // 10, 23-26, 37-49
-    AreaScene area;                      // 4, 5, 21, 22
+    int style = -1;                     // the style laid out last
+    std::vector<LedShape> led;          // 0-3
+    std::vector<BarShape> bars;         // 9, 15, 16, 18, 20, 27-36
+    RingShapes rings;                   // 6-8, 11-14, 17, 19
+    std::vector<LineStyleShape> lines;  // 10, 23-26, 37-49
+    AreaScene area;                     // 4, 5, 21, 22
 };
 
 // Lays out style 0..49 into its family's list, emptied first (other ids lay

@@ -28,4 +28,3 @@ inline constexpr char kMenuExitIconSvg[] =
 
 inline constexpr char kDefaultToolIconSvg[] =
     R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1024 1024"><path d="M160 416H864V896H160z M224 480V832H800V480z M112 224L880 160L896 336L128 400z M384 560h256v64h-256z"/></svg>)svg";
-

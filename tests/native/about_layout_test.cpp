@@ -39,11 +39,17 @@ TEST(AboutLayout, OnlyWebAddressesAreLiveLinks) {
         const wchar_t* url;
         bool live;
     } cases[] = {
-        {L"https://example.com/service", true}, {L"http://a", true},         {L"", false},
-        {L"file:///C:/Windows/notepad.exe", false}, {L"C:\\tool.exe", false}, {L"https://", false},
-        {L"mailto:x@example.com", false},        {L"javascript:alert(1)", false},
+        {L"https://example.com/service", true},
+        {L"http://a", true},
+        {L"", false},
+        {L"file:///C:/Windows/notepad.exe", false},
+        {L"C:\\tool.exe", false},
+        {L"https://", false},
+        {L"mailto:x@example.com", false},
+        {L"javascript:alert(1)", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(AboutLinkUsable(c.url), c.live) << testing::PrintToString(std::wstring(c.url));
+    for (const Case& c : cases)
+        EXPECT_EQ(AboutLinkUsable(c.url), c.live) << testing::PrintToString(std::wstring(c.url));
 }
 
 TEST(AboutLayout, HitTestSortsCardPoints) {
@@ -52,18 +58,17 @@ TEST(AboutLayout, HitTestSortsCardPoints) {
         bool service, website;
         AboutHit hit;
     } cases[] = {
-        {-1, 5, true, true, AboutHit::Outside},    {5, -0.5f, true, true, AboutHit::Outside},
-        {400, 5, true, true, AboutHit::Outside},   {5, 350, true, true, AboutHit::Outside},
-        {399, 349, true, true, AboutHit::Caption}, {0, 0, true, true, AboutHit::Caption},
-        {360, 17, false, false, AboutHit::Close},  {383.9f, 40.9f, false, false, AboutHit::Close},
-        {384, 30, false, false, AboutHit::Caption},
-        {122, 227, true, false, AboutHit::Service}, {200, 262.5f, true, true, AboutHit::Service},
-        {278, 240, true, true, AboutHit::Caption},  {200, 240, false, true, AboutHit::Caption},
-        {180, 302, false, true, AboutHit::Website}, {367, 321, true, true, AboutHit::Website},
-        {368, 310, true, true, AboutHit::Caption},  {200, 310, true, false, AboutHit::Caption},
+        {-1, 5, true, true, AboutHit::Outside},       {5, -0.5f, true, true, AboutHit::Outside},
+        {400, 5, true, true, AboutHit::Outside},      {5, 350, true, true, AboutHit::Outside},
+        {399, 349, true, true, AboutHit::Caption},    {0, 0, true, true, AboutHit::Caption},
+        {360, 17, false, false, AboutHit::Close},     {383.9f, 40.9f, false, false, AboutHit::Close},
+        {384, 30, false, false, AboutHit::Caption},   {122, 227, true, false, AboutHit::Service},
+        {200, 262.5f, true, true, AboutHit::Service}, {278, 240, true, true, AboutHit::Caption},
+        {200, 240, false, true, AboutHit::Caption},   {180, 302, false, true, AboutHit::Website},
+        {367, 321, true, true, AboutHit::Website},    {368, 310, true, true, AboutHit::Caption},
+        {200, 310, true, false, AboutHit::Caption},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(AboutHitTest(c.x, c.y, c.service, c.website), c.hit) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(AboutHitTest(c.x, c.y, c.service, c.website), c.hit) << c.x << "," << c.y;
 }
 
 TEST(AboutLayout, HoverFollowsLiveElementsOnly) {

@@ -9,8 +9,10 @@ namespace {
 AppSettings WithPalette(int id) {
     AppSettings s;
     s.ResetToDefaults();
-    if (id >= 0) s.ApplyPalette(id);
-    else s.spectrumPalette = -1;
+    if (id >= 0)
+        s.ApplyPalette(id);
+    else
+        s.spectrumPalette = -1;
     return s;
 }
 
@@ -24,8 +26,15 @@ TEST(AppSettings, InitialAndReset) {
     EXPECT_EQ(s.windowHeight, 360);
     EXPECT_EQ(s.selectedSourceIndex, -1);
 
-    s.opacity = 3; s.sensitivity = 150; s.styleId = 20; s.barBlockWidth = 100; s.alwaysOnTop = true;
-    s.windowX = 10; s.windowWidth = 900; s.sourceId = L"dev"; s.selectedSourceIndex = 2;
+    s.opacity = 3;
+    s.sensitivity = 150;
+    s.styleId = 20;
+    s.barBlockWidth = 100;
+    s.alwaysOnTop = true;
+    s.windowX = 10;
+    s.windowWidth = 900;
+    s.sourceId = L"dev";
+    s.selectedSourceIndex = 2;
     s.ResetToDefaults();
     EXPECT_EQ(s.opacity, 92);
     EXPECT_EQ(s.spectrumPalette, 0);

@@ -18,9 +18,17 @@ TEST(AsciiText, LowerAsciiChangesOnlyAsciiCapitals) {
 }
 
 TEST(AsciiText, StartsWithNoCase) {
-    const struct { const char* text; const char* prefix; bool starts; } cases[] = {
-        {"HTTPS://x", "https://", true}, {"Http://x", "http://", true}, {"http:/", "http://", false},
-        {"", "http://", false},          {"abc", "", true},             {"xhttp://", "http://", false},
+    const struct {
+        const char* text;
+        const char* prefix;
+        bool starts;
+    } cases[] = {
+        {"HTTPS://x", "https://", true},
+        {"Http://x", "http://", true},
+        {"http:/", "http://", false},
+        {"", "http://", false},
+        {"abc", "", true},
+        {"xhttp://", "http://", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StartsWithNoCase(std::string(c.text), c.prefix), c.starts) << c.text;
@@ -35,21 +43,42 @@ TEST(AsciiText, WhiteSpaceAndHexDigits) {
     }
     for (char c : std::string("\x1f!0a\xa0")) EXPECT_FALSE(IsAsciiSpace(c)) << int(c);
     EXPECT_FALSE(IsAsciiSpace(L'\u3000'));  // the ideographic space is not ASCII
-    const struct { char c; int value; } digits[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
-                                                    {'g', -1}, {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1},
-                                                    {'\xC3', -1}};
+    const struct {
+        char c;
+        int value;
+    } digits[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},   {'g', -1},
+                  {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {'\xC3', -1}};
     for (const auto& d : digits) EXPECT_EQ(HexDigitValue(d.c), d.value) << d.c;
 }
 
 // One rule for config.ini values, the cloud answer's code, the catalogue's
 // code and the parts of a version.
 TEST(AsciiText, ReadDecimalAsWtoiReadsIt) {
-    const struct { const char* text; int value; } cases[] = {
-        {"42", 42}, {"-1920", -1920}, {"  17", 17}, {"+5", 5}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"-", 0},
-        {"+-3", 0}, {"- 3", 0}, {"0x10", 0}, {"3.7", 3}, {"\t\n\v\f\r 8", 8}, {"\"1\"", 0},
-        {"2147483647", 2147483647}, {"2147483648", 2147483647}, {"99999999999", 2147483647},
-        {"-2147483648", -2147483647 - 1}, {"-2147483649", -2147483647 - 1},
-        {"-99999999999999999999", -2147483647 - 1}, {"000000000000000000000000000007", 7},
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"42", 42},
+        {"-1920", -1920},
+        {"  17", 17},
+        {"+5", 5},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"+-3", 0},
+        {"- 3", 0},
+        {"0x10", 0},
+        {"3.7", 3},
+        {"\t\n\v\f\r 8", 8},
+        {"\"1\"", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"99999999999", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-2147483649", -2147483647 - 1},
+        {"-99999999999999999999", -2147483647 - 1},
+        {"000000000000000000000000000007", 7},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadDecimal(std::string(c.text)), c.value) << c.text;

@@ -254,9 +254,7 @@ struct Capture {
     std::vector<float> waveform;
 };
 
-Capture Published() {
-    return {BandLevels, WaveformSamples};
-}
+Capture Published() { return {BandLevels, WaveformSamples}; }
 
 // The levels and waveform the analyser publishes when every packet is read once, in order.
 Capture Straight(const std::vector<std::vector<std::uint8_t>>& packets) {

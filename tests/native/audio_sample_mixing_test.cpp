@@ -56,14 +56,22 @@ TEST(ReadSample, IntegerWidthsScaleToUnitRange) {
         std::vector<float> expected;  // frame-major, channel-minor
     };
     const Case cases[] = {
-        {"16-bit", Format(kWaveFormatPcm, 2, 16), Bytes<std::int16_t>({32767, -32768, 16384, 0}),
+        {"16-bit",
+         Format(kWaveFormatPcm, 2, 16),
+         Bytes<std::int16_t>({32767, -32768, 16384, 0}),
          {32767.0f / 32768.0f, -1.0f, 0.5f, 0.0f}},
         {"16-bit extensible", Extensible(1, 16, false), Bytes<std::int16_t>({-16384, 1}), {-0.5f, 1.0f / 32768.0f}},
-        {"32-bit", Format(kWaveFormatPcm, 1, 32),
-         Bytes<std::int32_t>({std::numeric_limits<std::int32_t>::min(), 1 << 30, -(1 << 29)}), {-1.0f, 0.5f, -0.25f}},
-        {"24-bit", Format(kWaveFormatPcm, 2, 24), Pack24({0x7fffff, -0x800000, 0x400000, -1}),
+        {"32-bit",
+         Format(kWaveFormatPcm, 1, 32),
+         Bytes<std::int32_t>({std::numeric_limits<std::int32_t>::min(), 1 << 30, -(1 << 29)}),
+         {-1.0f, 0.5f, -0.25f}},
+        {"24-bit",
+         Format(kWaveFormatPcm, 2, 24),
+         Pack24({0x7fffff, -0x800000, 0x400000, -1}),
          {8388607.0f / 8388608.0f, -1.0f, 0.5f, -1.0f / 8388608.0f}},
-        {"float", Format(kWaveFormatIeeeFloat, 2, 32), Bytes<float>({0.25f, -1.5f, 2.0f, -0.0f}),
+        {"float",
+         Format(kWaveFormatIeeeFloat, 2, 32),
+         Bytes<float>({0.25f, -1.5f, 2.0f, -0.0f}),
          {0.25f, -1.5f, 2.0f, 0.0f}},
         {"float extensible", Extensible(1, 32, true), Bytes<float>({-0.75f, 3.0f}), {-0.75f, 3.0f}},
         // Extensible PCM with 32 bits is an integer stream, not float.
@@ -72,7 +80,8 @@ TEST(ReadSample, IntegerWidthsScaleToUnitRange) {
     for (const Case& c : cases) {
         const unsigned channels = c.format.channels;
         for (std::size_t i = 0; i < c.expected.size(); ++i)
-            EXPECT_EQ(c.expected[i], ReadSample(c.data.data(), i / channels, static_cast<unsigned>(i % channels), c.format))
+            EXPECT_EQ(c.expected[i],
+                      ReadSample(c.data.data(), i / channels, static_cast<unsigned>(i % channels), c.format))
                 << c.what << " sample " << i;
     }
 }
@@ -100,8 +109,8 @@ TEST(ReadSample, OtherWidthsGiveZero) {
 TEST(AppendMonoFrames, AveragesEveryChannel) {
     // Six float channels: the mean of all six.
     const SampleFormat six = Format(kWaveFormatIeeeFloat, 6, 32);
-    const auto data = Bytes<float>({0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  //
-                                    1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f, //
+    const auto data = Bytes<float>({0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,     //
+                                    1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f,  //
                                     0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f});
     std::vector<float> out = {9.0f};
     AppendMonoFrames(out, data.data(), 3, six, false);
@@ -169,10 +178,14 @@ TEST(AppendMonoFrames, EqualsMeanOfReadSample) {
     const float special[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
     std::memcpy(data.data() + 4, &special[0], 4);
     std::memcpy(data.data() + 40, &special[1], 4);
-    const SampleFormat formats[] = {Format(kWaveFormatPcm, 1, 16),        Format(kWaveFormatPcm, 2, 16),
-                                    Format(kWaveFormatPcm, 6, 24),        Format(kWaveFormatPcm, 2, 32),
-                                    Format(kWaveFormatIeeeFloat, 2, 32),  Format(kWaveFormatIeeeFloat, 6, 32),
-                                    Extensible(2, 32, true),              Extensible(3, 24, false)};
+    const SampleFormat formats[] = {Format(kWaveFormatPcm, 1, 16),
+                                    Format(kWaveFormatPcm, 2, 16),
+                                    Format(kWaveFormatPcm, 6, 24),
+                                    Format(kWaveFormatPcm, 2, 32),
+                                    Format(kWaveFormatIeeeFloat, 2, 32),
+                                    Format(kWaveFormatIeeeFloat, 6, 32),
+                                    Extensible(2, 32, true),
+                                    Extensible(3, 24, false)};
     for (const SampleFormat& f : formats) {
         const std::uint32_t frames = static_cast<std::uint32_t>(data.size() / f.blockAlign);
         std::vector<float> out;
@@ -182,8 +195,8 @@ TEST(AppendMonoFrames, EqualsMeanOfReadSample) {
             float sum = 0.0f;
             for (unsigned c = 0; c < f.channels; ++c) sum += ReadSample(data.data(), i, c, f);
             const float mean = sum / static_cast<float>(f.channels);
-            ASSERT_EQ(0, std::memcmp(&mean, &out[i], 4)) << "tag " << f.formatTag << " bits " << f.bitsPerSample
-                                                          << " channels " << f.channels << " frame " << i;
+            ASSERT_EQ(0, std::memcmp(&mean, &out[i], 4))
+                << "tag " << f.formatTag << " bits " << f.bitsPerSample << " channels " << f.channels << " frame " << i;
             ASSERT_TRUE(std::isfinite(out[i]) || !IsFloatFormat(f));
         }
     }

@@ -61,12 +61,9 @@ TEST(SourceSelection, SelectionFollowsItsEndpointIntoAListReadAgain) {
         int expected;
     };
     const Case cases[] = {
-        {"recording endpoint moved down", plugged, 1, 3},
-        {"first entry stays", plugged, 0, 0},
-        {"selected endpoint gone", unplugged, 0, -1},
-        {"nothing selected", plugged, -1, -1},
-        {"index beyond the old list", plugged, 2, -1},
-        {"list now empty", none, 1, -1},
+        {"recording endpoint moved down", plugged, 1, 3}, {"first entry stays", plugged, 0, 0},
+        {"selected endpoint gone", unplugged, 0, -1},     {"nothing selected", plugged, -1, -1},
+        {"index beyond the old list", plugged, 2, -1},    {"list now empty", none, 1, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(c.expected, FollowSourceIndex(old, c.fresh, c.index)) << c.what;
 }

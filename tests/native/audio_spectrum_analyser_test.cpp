@@ -96,8 +96,8 @@ TEST_F(AnalyserTest, MatchesNaiveDftOfWindowedBlock) {
 // and awkward samples (zeros, denormals, NaN, infinities, huge values).
 TEST_F(AnalyserTest, SameBytesAsStraightForm) {
     std::mt19937 rng(7);
-    const double rates[] = {1.0, 8000.0, 44100.0, 48000.0, 96000.0, 384000.0, 1e-300, 1e300,
-                            std::numeric_limits<double>::infinity()};
+    const double rates[] = {
+        1.0, 8000.0, 44100.0, 48000.0, 96000.0, 384000.0, 1e-300, 1e300, std::numeric_limits<double>::infinity()};
     const std::size_t lengths[] = {1024, 1500, 4095, 4096, 4097, 9000};
     int cases = 0;
     for (double rate : rates) {
@@ -202,7 +202,7 @@ TEST_F(AnalyserTest, SmoothingTruncationPlateaus) {
         int raw;
         int settles;
     };
-    const Case cases[] = {{0, 200, 188}, {0, 13, 1}, {0, 12, 0}, {0, 5, 0},
+    const Case cases[] = {{0, 200, 188},   {0, 13, 1},  {0, 12, 0},      {0, 5, 0},
                           {100, 200, 199}, {100, 1, 0}, {100, 255, 254}, {55, 100, 99}};
     for (const Case& c : cases) {
         BandBytes levels{}, raw{};

@@ -48,10 +48,13 @@ TEST(Catalogue, MatchPalette) {
 }
 
 TEST(Catalogue, StyleDefaultPalette) {
-    struct Case { int style; int id; };  // id -1: none
-    const Case cases[] = {{0, 10}, {1, 10}, {2, 11}, {3, 12}, {15, 12}, {16, 13}, {4, 10}, {5, 10}, {49, 10},
-                          {9, -1}, {18, -1}, {20, -1}, {27, -1}, {33, -1}, {36, -1}, {6, -1}, {19, -1},
-                          {10, -1}, {43, -1}};
+    struct Case {
+        int style;
+        int id;
+    };  // id -1: none
+    const Case cases[] = {{0, 10},  {1, 10},  {2, 11},  {3, 12},  {15, 12}, {16, 13}, {4, 10},
+                          {5, 10},  {49, 10}, {9, -1},  {18, -1}, {20, -1}, {27, -1}, {33, -1},
+                          {36, -1}, {6, -1},  {19, -1}, {10, -1}, {43, -1}};
     for (const Case& c : cases) {
         const StylePalette* p = StyleDefaultPalette(c.style);
         EXPECT_EQ(p ? p->id : -1, c.id) << "style " << c.style;
@@ -60,7 +63,10 @@ TEST(Catalogue, StyleDefaultPalette) {
 }
 
 TEST(Catalogue, WrapAndOrder) {
-    struct Case { int x; int wrapped; };
+    struct Case {
+        int x;
+        int wrapped;
+    };
     for (const Case& c : {Case{-1, 49}, Case{-51, 49}, Case{50, 0}, Case{0, 0}, Case{99, 49}, Case{-50, 0}})
         EXPECT_EQ(WrapStyleIndex(c.x), c.wrapped) << c.x;
     EXPECT_EQ(StyleOrderIndex(7), 20);

@@ -14,8 +14,8 @@ TEST(Clamp01, KeepsTheUnitIntervalAndClampsTheRest) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     const struct {
         float in, out;
-    } cases[] = {{-1.0f, 0.0f}, {-1e-7f, 0.0f}, {0.0f, 0.0f},     {0.25f, 0.25f}, {0.999999f, 0.999999f},
-                 {1.0f, 1.0f},  {1.0001f, 1.0f}, {1e30f, 1.0f},   {kInf, 1.0f},    {-kInf, 0.0f}};
+    } cases[] = {{-1.0f, 0.0f}, {-1e-7f, 0.0f},  {0.0f, 0.0f},  {0.25f, 0.25f}, {0.999999f, 0.999999f},
+                 {1.0f, 1.0f},  {1.0001f, 1.0f}, {1e30f, 1.0f}, {kInf, 1.0f},   {-kInf, 0.0f}};
     for (const auto& c : cases) EXPECT_EQ(Clamp01(c.in), c.out) << c.in;
 }
 

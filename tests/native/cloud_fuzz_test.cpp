@@ -14,11 +14,11 @@ namespace {
 
 // Random text built mostly from the characters the readers look for.
 std::string RandomText(std::mt19937& rng, size_t maxLength) {
-    static const char* const kPieces[] = {"\"",    "\\",     "\\\"",   ":",      "{",     "}",        ",",
-                                          "[",     "\\u",    "4e2d",   "00",     "code",  "msg",      "\"code\":",
-                                          "\"msg\":", "\"msg\":\"", "<body", "</body>", "<",   ">",        " ",
-                                          "\n",    "ff",     "zz",     "\xe4",   "\xb8\xad", "\x80", "\xff",
-                                          "http://", "https://", "/",  "[::1]",  ":8080",  "%",     "\0"};
+    static const char* const kPieces[] = {
+        "\"",   "\\",      "\\\"",     ":",   "{",         "}",        ",",          "[",        "\\u",
+        "4e2d", "00",      "code",     "msg", "\"code\":", "\"msg\":", "\"msg\":\"", "<body",    "</body>",
+        "<",    ">",       " ",        "\n",  "ff",        "zz",       "\xe4",       "\xb8\xad", "\x80",
+        "\xff", "http://", "https://", "/",   "[::1]",     ":8080",    "%",          "\0"};
     const size_t pieceCount = sizeof kPieces / sizeof kPieces[0];
     std::uniform_int_distribution<size_t> lengthDist(0, maxLength);
     std::uniform_int_distribution<size_t> pieceDist(0, pieceCount + 4);

@@ -11,19 +11,14 @@ TEST(CompareVersions, AgainstLocalVersionAndMore) {
     };
     const Case cases[] = {
         {L"3.2", L"3.10", -1},  // parts are numbers: 10 > 2
-        {L"3.2", L"3.2.0", 0},
-        {L"3.2", L"3.2.1", -1},
-        {L"3.2", L"4", -1},
-        {L"3.2", L"v3.3", 1},   // "v3" counts 0
-        {L"3.2", L"3.2a", 0},   // "2a" counts 2
-        {L"3.2", L"3.2", 0},
-        {L"3.2", L"3.1.9", 1},
-        {L"3.2", L"", 1},
-        {L"", L"", 0},
-        {L"3.2", L"3..2", 1},   // an empty part counts 0
-        {L"3.2", L" 3.2", 0},   // leading white space skipped
-        {L"3.2", L"3.-1", 1},
-        {L"3.2", L"3.99999999999999999999", -1},  // saturates instead of overflowing
+        {L"3.2", L"3.2.0", 0}, {L"3.2", L"3.2.1", -1},
+        {L"3.2", L"4", -1},    {L"3.2", L"v3.3", 1},  // "v3" counts 0
+        {L"3.2", L"3.2a", 0},                         // "2a" counts 2
+        {L"3.2", L"3.2", 0},   {L"3.2", L"3.1.9", 1},
+        {L"3.2", L"", 1},      {L"", L"", 0},
+        {L"3.2", L"3..2", 1},                                            // an empty part counts 0
+        {L"3.2", L" 3.2", 0},                                            // leading white space skipped
+        {L"3.2", L"3.-1", 1},  {L"3.2", L"3.99999999999999999999", -1},  // saturates instead of overflowing
         {L"3.10", L"3.2", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(CompareVersions(c.a, c.b), c.expected) << c.b;
@@ -46,10 +41,11 @@ TEST(JsonBool, ToolsFlagForms) {
         {R"({"duoji_storage_state":0})", false},
         {R"({"duoji_storage_state":"false"})", false},
         {R"({"duoji_storage_state":"yes"})", false},
-        {R"({"duoji_storage_state": 1})", false},     // blank after the colon
+        {R"({"duoji_storage_state": 1})", false},  // blank after the colon
         {R"({"duoji_storage_state": "1"})", false},
         {R"({"duoji_storage_state":1
-})", false},
+})",
+         false},
         {R"({"other":1})", false},
         {"", false},
     };

@@ -94,17 +94,17 @@ TEST(JsonStringValue, Table) {
     };
     const Case cases[] = {
         {R"({"a":"x","b":"yz"})", "b", "yz"},
-        {R"({"a": "x"})", "a", ""},                        // blank after the colon: no string value
-        {R"({"a":1})", "a", ""},                           // not a string
+        {R"({"a": "x"})", "a", ""},  // blank after the colon: no string value
+        {R"({"a":1})", "a", ""},     // not a string
         {R"({"a":null})", "a", ""},
-        {R"({"b":"x"})", "a", ""},                         // absent
-        {R"({"a":"ab\"cd"})", "a", "ab"},                  // an escaped quote ends the value
+        {R"({"b":"x"})", "a", ""},         // absent
+        {R"({"a":"ab\"cd"})", "a", "ab"},  // an escaped quote ends the value
         {R"({"u":"http:\/\/h\/p"})", "u", "http://h/p"},
         {R"({"p":"c:\\dir"})", "p", "c:\\dir"},
-        {R"({"n":"a\nb"})", "n", "a\\nb"},                 // other escapes stay as written
+        {R"({"n":"a\nb"})", "n", "a\\nb"},  // other escapes stay as written
         {R"({"z":"\u4e2d\u6587"})", "z", "\xe4\xb8\xad\xe6\x96\x87"},
-        {R"({"a":"open)", "a", "open"},                    // no closing quote: to the end
-        {R"({"a":"x\)", "a", "x\\"},                       // a lone backslash at the end is kept
+        {R"({"a":"open)", "a", "open"},  // no closing quote: to the end
+        {R"({"a":"x\)", "a", "x\\"},     // a lone backslash at the end is kept
         {R"({"a":"")", "a", ""},
         // A JSON text kept inside a string: its escaped form is looked for first.
         {R"({"msg":"{\"a\":\"inner\"}","a":"outer"})", "a", "inner"},
@@ -119,12 +119,9 @@ TEST(JsonRawValue, Table) {
         const char* value;
     };
     const Case cases[] = {
-        {R"({"a":"x"})", "a", "x"},
-        {R"({"a": "x","b":2})", "a", " \"x\""},  // not trimmed, quotes kept
-        {R"({"a":12,"b":2})", "a", "12"},
-        {R"({"b":2,"a":true})", "a", "true"},
-        {R"({"a":"","b":2})", "a", "\"\""},
-        {R"("a":tail)", "a", "tail"},          // to the end of the text
+        {R"({"a":"x"})", "a", "x"},       {R"({"a": "x","b":2})", "a", " \"x\""},  // not trimmed, quotes kept
+        {R"({"a":12,"b":2})", "a", "12"}, {R"({"b":2,"a":true})", "a", "true"},   {R"({"a":"","b":2})", "a", "\"\""},
+        {R"("a":tail)", "a", "tail"},  // to the end of the text
         {R"({"b":1})", "a", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(JsonRawValue(c.json, c.key), c.value) << c.json;
@@ -142,9 +139,9 @@ TEST(UnescapeJsonUnicode, Table) {
         {"\\u00e9", "\xc3\xa9"},
         {"\\u07ff", "\xdf\xbf"},
         {"\\u0800", "\xe0\xa0\x80"},
-        {"a\\u12", "a\\u12"},         // fewer than four digits at the end
-        {"\\u12G4x", "\\u12G4x"},     // not four hex digits
-        {"\\\\u0041", "\\A"},         // the second backslash starts the escape
+        {"a\\u12", "a\\u12"},                            // fewer than four digits at the end
+        {"\\u12G4x", "\\u12G4x"},                        // not four hex digits
+        {"\\\\u0041", "\\A"},                            // the second backslash starts the escape
         {"\\ud83d\\ude00", "\xed\xa0\xbd\xed\xb8\x80"},  // surrogate halves one by one
         {"plain", "plain"},
         {"\\u0000", std::string("\0", 1)},
@@ -271,19 +268,19 @@ TEST(ReadCloudAnswer, StatusAndEnvelopeTable) {
         {"no code digits", 200, "{\"code\":\"x\"}", "", key, 0, "服务器返回错误(代码0)", "服务器返回错误(代码0)"},
         {"404 page", 404, notFoundPage, "", key, 404, "服务器返回错误(代码404)", "服务器返回错误(代码404)"},
         {"404 empty", 404, "", "", key, 404, "HTTP状态 404", ""},
-        {"403 envelope success", 403, "{\"code\":200,\"msg\":\"" + hexMsg + "\"}", "", key, 200,
-         "<" + payload + ">", "<" + payload + ">"},
+        {"403 envelope success", 403, "{\"code\":200,\"msg\":\"" + hexMsg + "\"}", "", key, 200, "<" + payload + ">",
+         "<" + payload + ">"},
         {"500 page", 500, "<html><body>Internal error</body></html>", "", key, 500, "Internal error", ""},
         {"500 without body element", 500, "oops", "", key, 500, "HTTP状态 500", ""},
         {"500 empty", 500, "", "", key, 500, "HTTP状态 500", ""},
         {"200 empty", 200, "", "", key, -1, "服务器无响应", ""},
         {"200 without envelope", 200, "hello", "", key, -1, "服务器响应格式错误", "服务器响应格式错误"},
-        {"transport failure", 0, "", "发送请求失败(GetLastError=12029)", key, -1,
-         "发送请求失败(GetLastError=12029)", ""},
-        {"cut body on 200", 200, "", "读取响应失败(GetLastError=12030)", key, -1,
-         "读取响应失败(GetLastError=12030)", ""},
-        {"cut body on 404", 404, "", "读取响应失败(GetLastError=12030)", key, 404,
-         "读取响应失败(GetLastError=12030)", ""},
+        {"transport failure", 0, "", "发送请求失败(GetLastError=12029)", key, -1, "发送请求失败(GetLastError=12029)",
+         ""},
+        {"cut body on 200", 200, "", "读取响应失败(GetLastError=12030)", key, -1, "读取响应失败(GetLastError=12030)",
+         ""},
+        {"cut body on 404", 404, "", "读取响应失败(GetLastError=12030)", key, 404, "读取响应失败(GetLastError=12030)",
+         ""},
         {"huge code saturates", 200, "{\"code\":99999999999999999999}", "", key, 2147483647,
          "服务器返回错误(代码2147483647)", "服务器返回错误(代码2147483647)"},
     };

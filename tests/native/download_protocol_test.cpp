@@ -11,7 +11,9 @@
 namespace {
 
 TEST(DownloadProtocol, UrlEncodeKeepsUnreservedAndEncodesTheRest) {
-    const struct { std::string in, out; } cases[] = {
+    const struct {
+        std::string in, out;
+    } cases[] = {
         {"", ""},
         {"AZaz09-._~", "AZaz09-._~"},
         {"a b", "a%20b"},
@@ -24,9 +26,12 @@ TEST(DownloadProtocol, UrlEncodeKeepsUnreservedAndEncodesTheRest) {
 }
 
 TEST(DownloadProtocol, UrlDecodeTakesOnlyWholeEscapes) {
-    const struct { std::string in, out; } cases[] = {
-        {"%41%4a", "AJ"}, {"a+b", "a b"}, {"%4", "%4"}, {"x%zz", "x%zz"}, {"%", "%"},
-        {"%4g%41", "%4gA"}, {"%C3%A9", "\xC3\xA9"}, {"%%41", "%A"}, {"%00", std::string(1, '\0')},
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"%41%4a", "AJ"},       {"a+b", "a b"}, {"%4", "%4"},
+        {"x%zz", "x%zz"},       {"%", "%"},     {"%4g%41", "%4gA"},
+        {"%C3%A9", "\xC3\xA9"}, {"%%41", "%A"}, {"%00", std::string(1, '\0')},
     };
     for (const auto& c : cases) EXPECT_EQ(UrlDecode(c.in), c.out) << c.in;
 }
@@ -38,7 +43,9 @@ TEST(DownloadProtocol, ReencodeEncodesAKeyExactlyOnce) {
 }
 
 TEST(DownloadProtocol, JsonQuotedValueIsVerbatim) {
-    const struct { std::wstring text, key, out; } cases[] = {
+    const struct {
+        std::wstring text, key, out;
+    } cases[] = {
         {L"{\"signed_url\":\"http:\\/\\/h\\/f\"}", L"signed_url", L"http:\\/\\/h\\/f"},
         {L"{\"a\" : \"x\"}", L"a", L"x"},
         {L"{\"a\":1,\"b\":\"y\"}", L"a", L"b"},  // not a string: the next quoted text
@@ -71,7 +78,11 @@ TEST(DownloadProtocol, CatalogueKeepsPlainExeNamesInOrder) {
 }
 
 TEST(DownloadProtocol, CatalogueCode) {
-    const struct { std::wstring body; bool ok; size_t count; } cases[] = {
+    const struct {
+        std::wstring body;
+        bool ok;
+        size_t count;
+    } cases[] = {
         {L"{\"code\":200,\"data\":[{\"key\":\"a\",\"software_name\":\"t.exe\"}]}", false, 0},
         {L"{\"code\": -1,\"data\":[]}", false, 0},
         {L"{\"code\":\"1\",\"data\":[{\"key\":\"a\",\"software_name\":\"t.exe\"}]}", true, 1},
@@ -99,8 +110,11 @@ TEST(DownloadProtocol, CatalogueEntriesThatAreLost) {
 }
 
 TEST(DownloadProtocol, PlainExeNames) {
-    const struct { std::wstring name; bool ok; } cases[] = {
-        {L"a.exe", true}, {L"Tool.EXE", true}, {L"工具.Exe", true}, {L".exe", false}, {L"a.exe.txt", false},
+    const struct {
+        std::wstring name;
+        bool ok;
+    } cases[] = {
+        {L"a.exe", true},      {L"Tool.EXE", true},   {L"工具.Exe", true}, {L".exe", false}, {L"a.exe.txt", false},
         {L"..\\a.exe", false}, {L"sub/a.exe", false}, {L"C:a.exe", false}, {L"a.ex", false}, {L"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsPlainExeName(c.name), c.ok) << c.name;
@@ -119,7 +133,11 @@ TEST(DownloadProtocol, SignedUrl) {
 }
 
 TEST(DownloadProtocol, ContentLengthReadsSixtyFourBits) {
-    const struct { std::wstring text; bool ok; std::uint64_t value; } cases[] = {
+    const struct {
+        std::wstring text;
+        bool ok;
+        std::uint64_t value;
+    } cases[] = {
         {L"0", true, 0},
         {L" 1234 ", true, 1234},
         {L"5000000000", true, 5000000000ull},  // above 4 GB, not cut to 32 bits
@@ -139,7 +157,9 @@ TEST(DownloadProtocol, ContentLengthReadsSixtyFourBits) {
 }
 
 TEST(DownloadProtocol, UpdatePackageKey) {
-    const struct { std::wstring address, key; } cases[] = {
+    const struct {
+        std::wstring address, key;
+    } cases[] = {
         {L"https://cdn.example.com/files/app%20v3.exe?x=1", L"files/app%20v3.exe?x=1"},
         {L"HTTP://h:8080/a.exe", L"a.exe"},
         {L"https://cdn.example.com", L""},

@@ -23,8 +23,8 @@ bool Armed = false;  // set by the test; the check runs only after it ran
 bool Holds(const std::wstring& text) { return text == std::wstring(200, L'v'); }
 
 bool Intact() {
-    for (const std::wstring* text : {&AppName, &AppVersion, &AppDescription, &CloudBaseUrl, &CloudAppId,
-                                     &CloudSignKey, &CloudCipherKey, &MakerShortName, &ConfigFileName})
+    for (const std::wstring* text : {&AppName, &AppVersion, &AppDescription, &CloudBaseUrl, &CloudAppId, &CloudSignKey,
+                                     &CloudCipherKey, &MakerShortName, &ConfigFileName})
         if (!Holds(*text)) return false;
     return Holds(GlobalCloudInfo.updatePackageUrl) && GlobalCloudInfo.toolsEnabled &&
            ApplyScriptText().compare(0, 11, "@echo off\r\n") == 0;

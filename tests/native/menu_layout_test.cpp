@@ -85,21 +85,14 @@ TEST(MenuLayout, RowAndHeaderHitTests) {
         bool header;
     };
     const Case cases[] = {
-        {8, 40, true, 0, false},     // left edge of row 0 is inside
-        {172, 40, true, -1, false},  // right edge is outside
-        {7, 60, true, -1, false},
-        {172, 20, true, -1, true},   // the header's right edge is inclusive
-        {12, 39, true, -1, true},
-        {11, 20, true, -1, false},
-        {100, 0, true, -1, true},
-        {100, -1, true, -1, false},
-        {100, 79, true, 0, false},
-        {100, 80, true, 1, false},
-        {100, 121, true, 2, false},   // in the gap between two highlights: the band decides
-        {100, 121, false, -1, false}, // the disabled tools row is no row
-        {100, 160, false, 3, false},
-        {100, 319, true, 6, false},
-        {100, 320, true, -1, false},
+        {8, 40, true, 0, false},                                  // left edge of row 0 is inside
+        {172, 40, true, -1, false},                               // right edge is outside
+        {7, 60, true, -1, false},     {172, 20, true, -1, true},  // the header's right edge is inclusive
+        {12, 39, true, -1, true},     {11, 20, true, -1, false},  {100, 0, true, -1, true},
+        {100, -1, true, -1, false},   {100, 79, true, 0, false},  {100, 80, true, 1, false},
+        {100, 121, true, 2, false},    // in the gap between two highlights: the band decides
+        {100, 121, false, -1, false},  // the disabled tools row is no row
+        {100, 160, false, 3, false},  {100, 319, true, 6, false}, {100, 320, true, -1, false},
         {100, -20, true, -1, false},
     };
     for (const Case& c : cases) {

@@ -45,7 +45,7 @@ TEST_F(RenderColors, EmptyPaletteRunsBetweenTheAccentColours) {
 
 TEST_F(RenderColors, GradientEdgeCases) {
     ExpectColor(GradientColorAt(0.5f, 1.0f), 127 / 255.0f, 127 / 255.0f, 127 / 255.0f, 1);  // 127.5 truncated
-    ExpectColor(GradientColorAt(-3.0f, 1.5f), 0, 0, 0, 1);                                 // both clamped
+    ExpectColor(GradientColorAt(-3.0f, 1.5f), 0, 0, 0, 1);                                  // both clamped
     ExpectColor(GradientColorAt(7.0f, -1.0f), 1, 1, 1, 0);
     EXPECT_FLOAT_EQ(GradientColorAt(0.2f, 0.5f).a, 127 / 255.0f);  // alpha byte truncated
 
@@ -120,8 +120,8 @@ TEST_F(RenderColors, ModeAwareColours) {
 
     GetSettings().spectrumColorMode = 1;
     EXPECT_EQ(Position(PortalColor(0.25f, 0.75f, 1)), 191);  // 1 - a
-    EXPECT_EQ(Position(DotColor(0.25f, 1, 0.0f)), 191);       // 1 - f; the third argument does nothing
-    BarGradient bar = BarGradientColors(0.25f, 0.5f, 1);       // from the level's colour down to 0
+    EXPECT_EQ(Position(DotColor(0.25f, 1, 0.0f)), 191);      // 1 - f; the third argument does nothing
+    BarGradient bar = BarGradientColors(0.25f, 0.5f, 1);     // from the level's colour down to 0
     EXPECT_EQ(Position(bar.top), 127);
     EXPECT_EQ(Position(bar.bottom), 0);
 

@@ -20,8 +20,8 @@ TEST(DrawGeometry, CloseButtonAndHitTest) {
     struct Case {
         float x, y;
         bool inside;
-    } cases[] = {{10, 10, true}, {19.99f, 19.99f, true}, {20, 15, false}, {15, 20, false},
-                 {9.99f, 15, false}, {NAN, 15, false}, {15, NAN, false}};
+    } cases[] = {{10, 10, true},     {19.99f, 19.99f, true}, {20, 15, false}, {15, 20, false},
+                 {9.99f, 15, false}, {NAN, 15, false},       {15, NAN, false}};
     for (const Case& c : cases) EXPECT_EQ(RectContains(r, c.x, c.y), c.inside) << c.x << " " << c.y;
 }
 

@@ -18,12 +18,11 @@ TEST(BarLayout, CountsAndWidths) {
         unsigned n;
         float width;
     } cases[] = {
-        {800, 34, 7, 19, 34.0f},    // 800 / 41 = 19.5; the row is 772 px, 28 px stay free
-        {4000, 4, 0, 96, 4.0f},     // capped at 96 bars
-        {760, 34, 7, 18, 34.0f},
-        {360, 180, 32, 1, 180.0f},  // one bar wider than half the window
-        {1, 34, 7, 1, 4.0f},        // at least one bar, at least 4 px wide
-        {100, 2, 0, 12, 4.0f},     // at least 8 px per bar (100 / 8), at least 4 px wide
+        {800, 34, 7, 19, 34.0f},                             // 800 / 41 = 19.5; the row is 772 px, 28 px stay free
+        {4000, 4, 0, 96, 4.0f},                              // capped at 96 bars
+        {760, 34, 7, 18, 34.0f}, {360, 180, 32, 1, 180.0f},  // one bar wider than half the window
+        {1, 34, 7, 1, 4.0f},                                 // at least one bar, at least 4 px wide
+        {100, 2, 0, 12, 4.0f},                               // at least 8 px per bar (100 / 8), at least 4 px wide
     };
     for (const Case& c : cases) {
         const BarLayout layout = ComputeBarLayout(c.w, c.bw, c.gap);
@@ -72,7 +71,7 @@ TEST(BarLevel, BandRangesTileTheBandsForEveryBarCount) {
 TEST(BarLevel, AverageMaximumAndRipple) {
     SpectrumFrameData f = FrameWithBars(96);
     f.bands.fill(200);
-    EXPECT_NEAR(BarLevel(f, 0), 200, 1);   // ripple of sin 0 is 1
+    EXPECT_NEAR(BarLevel(f, 0), 200, 1);  // ripple of sin 0 is 1
     EXPECT_EQ(BarLevel(f, 1), static_cast<int>(200.0f * (1.0f + 0.09f * std::sin(2.17f))));
     EXPECT_NEAR(BarLevel(f, 95), 200, 1);  // above the lowest third: no ripple
 
@@ -153,8 +152,8 @@ TEST(FrameTime, KeepsMillisecondStepsAtAnyUptime) {
         EXPECT_GT(b, a);
         EXPECT_NEAR(b - a, 0.001f, 0.0005f);
     }
-    EXPECT_EQ(FrameTimeSeconds(start + kFrameTimePeriodMs, start), 0.0f);  // one jump per period
-    EXPECT_GE(kFrameTimePeriodMs, 3600ull * 1000);                         // a few hours
+    EXPECT_EQ(FrameTimeSeconds(start + kFrameTimePeriodMs, start), 0.0f);   // one jump per period
+    EXPECT_GE(kFrameTimePeriodMs, 3600ull * 1000);                          // a few hours
     EXPECT_LT(static_cast<float>(kFrameTimePeriodMs) / 1000.0f, 16384.0f);  // float ulp below 1 ms
 }
 

@@ -46,7 +46,12 @@ TEST(SettingsIni, FirstRun) {
 }
 
 TEST(SettingsIni, ClampsOnLoad) {
-    struct Case { const wchar_t* key; const wchar_t* value; int AppSettings::*field; int want; };
+    struct Case {
+        const wchar_t* key;
+        const wchar_t* value;
+        int AppSettings::*field;
+        int want;
+    };
     const Case cases[] = {
         {L"Spectrum/StyleId", L"43", &AppSettings::styleId, 43},
         {L"Spectrum/StyleId", L"60", &AppSettings::styleId, 49},
@@ -85,7 +90,8 @@ TEST(SettingsIni, PaletteAndGradient) {
     EXPECT_TRUE(s.spectrumGradient.empty());
 
     // A palette id ignores the stored stops.
-    s = Load({{L"Appearance/SpectrumPalette", L"3"}, {L"Appearance/SpectrumGradientCount", L"2"},
+    s = Load({{L"Appearance/SpectrumPalette", L"3"},
+              {L"Appearance/SpectrumGradientCount", L"2"},
               {L"Appearance/SpectrumGradientColor1", L"5"}});
     EXPECT_EQ(s.spectrumPalette, 3);
     EXPECT_TRUE(GradientEquals(s.spectrumGradient, GetBuiltinPalettes()[3].stops));
@@ -97,10 +103,14 @@ TEST(SettingsIni, PaletteAndGradient) {
     EXPECT_EQ(s.spectrumPalette, 0);
 
     // Stops out of order load sorted, first at 0 and last at 1; 1500 clamps to 1000.
-    s = Load({{L"Appearance/SpectrumPalette", L"-1"}, {L"Appearance/SpectrumGradientCount", L"3"},
-              {L"Appearance/SpectrumGradientPosition1", L"900"}, {L"Appearance/SpectrumGradientColor1", L"1"},
-              {L"Appearance/SpectrumGradientPosition2", L"100"}, {L"Appearance/SpectrumGradientColor2", L"2"},
-              {L"Appearance/SpectrumGradientPosition3", L"500"}, {L"Appearance/SpectrumGradientColor3", L"3"}});
+    s = Load({{L"Appearance/SpectrumPalette", L"-1"},
+              {L"Appearance/SpectrumGradientCount", L"3"},
+              {L"Appearance/SpectrumGradientPosition1", L"900"},
+              {L"Appearance/SpectrumGradientColor1", L"1"},
+              {L"Appearance/SpectrumGradientPosition2", L"100"},
+              {L"Appearance/SpectrumGradientColor2", L"2"},
+              {L"Appearance/SpectrumGradientPosition3", L"500"},
+              {L"Appearance/SpectrumGradientColor3", L"3"}});
     ASSERT_EQ(s.spectrumGradient.size(), 3u);
     EXPECT_EQ(s.spectrumGradient[0].color, 2u);
     EXPECT_EQ(s.spectrumGradient[0].position, 0.0f);
@@ -109,9 +119,12 @@ TEST(SettingsIni, PaletteAndGradient) {
     EXPECT_EQ(s.spectrumGradient[2].color, 1u);
     EXPECT_EQ(s.spectrumGradient[2].position, 1.0f);
 
-    s = Load({{L"Appearance/SpectrumPalette", L"-1"}, {L"Appearance/SpectrumGradientCount", L"3"},
-              {L"Appearance/SpectrumGradientPosition1", L"1500"}, {L"Appearance/SpectrumGradientColor1", L"9"},
-              {L"Appearance/SpectrumGradientPosition2", L"0"}, {L"Appearance/SpectrumGradientPosition3", L"400"}});
+    s = Load({{L"Appearance/SpectrumPalette", L"-1"},
+              {L"Appearance/SpectrumGradientCount", L"3"},
+              {L"Appearance/SpectrumGradientPosition1", L"1500"},
+              {L"Appearance/SpectrumGradientColor1", L"9"},
+              {L"Appearance/SpectrumGradientPosition2", L"0"},
+              {L"Appearance/SpectrumGradientPosition3", L"400"}});
     EXPECT_EQ(s.spectrumGradient.back().color, 9u);  // 1500 became 1000: sorted last
 
     // Missing stop keys: evenly spaced positions and palette 0's colours (the seventh beyond 7).
@@ -139,14 +152,26 @@ TEST(SettingsIni, WriteOrderAndValues) {
     const std::vector<IniEntry> entries = SettingsIniEntries(s);
     std::vector<std::wstring> keys;
     for (const IniEntry& e : entries) keys.push_back(std::wstring(e.section) + L"/" + e.key);
-    const std::vector<std::wstring> head = {
-        L"Spectrum/StyleId", L"Spectrum/BarBlockVerticalGap", L"Spectrum/BarBlockHorizontalGap",
-        L"Spectrum/BarBlockHeight", L"Spectrum/BarBlockWidth", L"Spectrum/Sensitivity", L"Spectrum/Smoothing",
-        L"Spectrum/VolumeColor", L"Window/X", L"Window/Y", L"Window/Width", L"Window/Height",
-        L"Appearance/Opacity", L"Appearance/SpectrumPalette", L"Appearance/SpectrumColorMode",
-        L"Appearance/SpectrumGradientCount", L"Appearance/SpectrumGradientColor1",
-        L"Appearance/SpectrumGradientPosition1", L"Appearance/SpectrumGradientColor2",
-        L"Appearance/SpectrumGradientPosition2"};
+    const std::vector<std::wstring> head = {L"Spectrum/StyleId",
+                                            L"Spectrum/BarBlockVerticalGap",
+                                            L"Spectrum/BarBlockHorizontalGap",
+                                            L"Spectrum/BarBlockHeight",
+                                            L"Spectrum/BarBlockWidth",
+                                            L"Spectrum/Sensitivity",
+                                            L"Spectrum/Smoothing",
+                                            L"Spectrum/VolumeColor",
+                                            L"Window/X",
+                                            L"Window/Y",
+                                            L"Window/Width",
+                                            L"Window/Height",
+                                            L"Appearance/Opacity",
+                                            L"Appearance/SpectrumPalette",
+                                            L"Appearance/SpectrumColorMode",
+                                            L"Appearance/SpectrumGradientCount",
+                                            L"Appearance/SpectrumGradientColor1",
+                                            L"Appearance/SpectrumGradientPosition1",
+                                            L"Appearance/SpectrumGradientColor2",
+                                            L"Appearance/SpectrumGradientPosition2"};
     ASSERT_GE(keys.size(), head.size());
     EXPECT_EQ(std::vector<std::wstring>(keys.begin(), keys.begin() + head.size()), head);
     EXPECT_EQ(keys.back(), L"Audio/SourceId");
@@ -175,7 +200,10 @@ TEST(SettingsIni, RoundTrip) {
     s.startWithWindows = true;
     s.volumeColor = false;
     s.barBlockWidth = 12;
-    s.windowX = 100; s.windowY = 50; s.windowWidth = 1000; s.windowHeight = 400;
+    s.windowX = 100;
+    s.windowY = 50;
+    s.windowWidth = 1000;
+    s.windowHeight = 400;
     s.spectrumPalette = -1;
     s.spectrumGradient = {{0.0f, 0xFF}, {0.25f, 0xFF00}, {1.0f, 0xFF0000}};
     s.sourceId = L"device";
@@ -213,7 +241,8 @@ TEST(SettingsIni, MergeWritesEachKeyWhereTheProfileFunctionsWould) {
     const Case cases[] = {
         {"no file: sections in the order of their first key", L"",
          L"[Spectrum]\r\nStyleId=7\r\n[Audio]\r\nSourceId=dev\r\n"},
-        {"a key in place, other lines kept", L"; mine\r\n[Spectrum]\r\nOther=1\r\nStyleId=3\r\nMore=2\r\n[Audio]\r\nSourceId=x\r\n",
+        {"a key in place, other lines kept",
+         L"; mine\r\n[Spectrum]\r\nOther=1\r\nStyleId=3\r\nMore=2\r\n[Audio]\r\nSourceId=x\r\n",
          L"; mine\r\n[Spectrum]\r\nOther=1\r\nStyleId=7\r\nMore=2\r\n[Audio]\r\nSourceId=dev\r\n"},
         {"a missing key after the last line of its section, before blank lines",
          L"[Spectrum]\r\nOther=1\r\n\r\n[Audio]\r\nSourceId=x\r\n",

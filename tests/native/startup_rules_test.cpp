@@ -8,17 +8,24 @@
 namespace {
 
 TEST(ParseHexColor, Cases) {
-    struct Case { const wchar_t* text; ColorRef want; };
+    struct Case {
+        const wchar_t* text;
+        ColorRef want;
+    };
     const ColorRef fallback = 0xABCDEF;
-    const Case cases[] = {{L"#1F97F7", 0xF7971F}, {L"#11161A", 0x1A1611}, {L"#A44CFB", 0xFB4CA4},
+    const Case cases[] = {{L"#1F97F7", 0xF7971F}, {L"#11161A", 0x1A1611},  {L"#A44CFB", 0xFB4CA4},
                           {L"1F97F7", fallback},  {L"#1F97F7 ", fallback}, {L"#GGGGGG", 0},
-                          {L"#G11GFF", 0xFF0100}, {L"", fallback},        {L"#ffffff", 0xFFFFFF}};
+                          {L"#G11GFF", 0xFF0100}, {L"", fallback},         {L"#ffffff", 0xFFFFFF}};
     for (const Case& c : cases) EXPECT_EQ(ParseHexColor(c.text, fallback), c.want);
 }
 
 TEST(WindowPlacement, Cases) {
     const PlacementRect work{0, 0, 1280, 760};  // taskbar below
-    struct Case { const char* what; int x, y, w, h; int wantX, wantY; };
+    struct Case {
+        const char* what;
+        int x, y, w, h;
+        int wantX, wantY;
+    };
     const Case cases[] = {
         {"saved and visible", 100, 200, 760, 360, 100, 200},
         {"x unset centres both", -1, 200, 760, 360, 260, 200},
@@ -52,7 +59,12 @@ TEST(WindowPlacement, MonitorsOfUnequalSize) {
     const std::vector<PlacementRect> all{primary, right, left};
     const int w = 760, h = 360;
     const int cx = (1920 - w) / 2, cy = (1040 - h) / 2;
-    struct Case { const char* what; std::vector<PlacementRect> areas; int x, y; int wantX, wantY; };
+    struct Case {
+        const char* what;
+        std::vector<PlacementRect> areas;
+        int x, y;
+        int wantX, wantY;
+    };
     const Case cases[] = {
         {"on the primary", all, 100, 200, 100, 200},
         {"on the right monitor", all, 2200, 100, 2200, 100},

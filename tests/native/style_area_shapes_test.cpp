@@ -32,7 +32,11 @@ TEST_F(AreaShapes, StopListPadsTheGradientAndFadesItsEnd) {
         {"padded end", {{0.0f, blue}, {0.6f, red}}, false, {0, 0.6f, 1}, {0, 1, 1}, {0.5f, 0.5f, 0.5f}},
         {"one stop in the middle", {{0.5f, red}}, false, {0, 0.5f, 1}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
         {"padded end, transparent", {{0.0f, blue}, {0.6f, red}}, true, {0, 0.6f, 1}, {0, 1, 1}, {0.5f, 0.5f, 0}},
-        {"last at 1, transparent", {{0.0f, red}, {0.5f, green}, {1.0f, blue}}, true, {0, 0.5f, 1}, {1, 0, 0},
+        {"last at 1, transparent",
+         {{0.0f, red}, {0.5f, green}, {1.0f, blue}},
+         true,
+         {0, 0.5f, 1},
+         {1, 0, 0},
          {0.5f, 0.5f, 0}},
         {"positions clamped", {{-0.5f, red}, {1.5f, blue}}, false, {0, 1}, {1, 0}, {0.5f, 0.5f}},
     };

@@ -20,7 +20,7 @@ TEST_F(JaggedLayout, SampleCountFollowsTheWidthWithinItsLimits) {
     struct Case {
         int width;
         unsigned count;
-    } cases[] = {{1, 240},   {79, 240},  {80, 240},  {81, 243},  {90, 270},    {91, 273}, {240, 720},
+    } cases[] = {{1, 240},   {79, 240},  {80, 240},  {81, 243},  {90, 270},   {91, 273}, {240, 720},
                  {241, 720}, {270, 720}, {271, 720}, {360, 720}, {4096, 720}, {0, 240},  {-5, 240}};
     for (const Case& c : cases) EXPECT_EQ(JaggedSampleCount(c.width), c.count) << c.width;
     const SpectrumFrameData f = Frame(760, 360, 0, 0.0f);

@@ -20,7 +20,7 @@ TEST_F(RibbonLayout, SampleCountFollowsTheWidthWithinItsLimits) {
     struct Case {
         int width;
         unsigned count;
-    } cases[] = {{1, 180},   {79, 180},  {80, 180},  {81, 180},  {90, 180},    {91, 182}, {240, 480},
+    } cases[] = {{1, 180},   {79, 180},  {80, 180},  {81, 180},  {90, 180},   {91, 182}, {240, 480},
                  {241, 482}, {270, 540}, {271, 540}, {360, 540}, {4096, 540}, {0, 180},  {-5, 180}};
     for (const Case& c : cases) EXPECT_EQ(RibbonSampleCount(c.width), c.count) << c.width;
     const SpectrumFrameData f = Frame(760, 360, 0, 0.0f);

@@ -53,8 +53,8 @@ std::vector<SpectrumFrameData> FrameRun(int style) {
         std::array<std::uint8_t, kBandCount> bands;
         for (int b = 0; b < kBandCount; ++b)
             bands[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>((b * 37 + k * 101) % (k % 2 ? 256 : 120));
-        frames.push_back(MakeFrameData(kW, kH, 1.0f + 0.37f * static_cast<float>(k), bands, 0.02f * static_cast<float>(k),
-                                       style, s.barBlockWidth, s.barBlockHorizontalGap));
+        frames.push_back(MakeFrameData(kW, kH, 1.0f + 0.37f * static_cast<float>(k), bands,
+                                       0.02f * static_cast<float>(k), style, s.barBlockWidth, s.barBlockHorizontalGap));
     }
     return frames;
 }

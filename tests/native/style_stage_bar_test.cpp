@@ -90,7 +90,7 @@ TEST_F(StageBarLayout, BlockCountsStayWithinTheirBounds) {
         float h, share, pitch;
         int maxCount, count;
     } cases[] = {
-        {360, 0.78f, 11, 28, 25}, {360, 0.72f, 11, 24, 23}, {30, 0.78f, 11, 28, 4},  {30, 0.72f, 11, 24, 4},
+        {360, 0.78f, 11, 28, 25},  {360, 0.72f, 11, 24, 23},  {30, 0.78f, 11, 28, 4},  {30, 0.72f, 11, 24, 4},
         {2000, 0.78f, 11, 28, 28}, {2000, 0.72f, 11, 24, 24}, {100, 0.78f, 0, 28, 26}, {100, 0.72f, 1, 24, 24},
     };
     for (const Case& c : cases) EXPECT_EQ(StageBlockCount(c.h, c.share, c.pitch, c.maxCount), c.count) << c.h;

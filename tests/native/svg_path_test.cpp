@@ -28,11 +28,21 @@ std::string Describe(const SvgPathOps& ops) {
     for (const SvgPathOp& op : ops) {
         if (!out.empty()) out += ' ';
         switch (op.kind) {
-            case SvgOpKind::BeginFigure: out += "B" + pt(op.p[0]); break;
-            case SvgOpKind::EndFigureOpen: out += "E"; break;
-            case SvgOpKind::EndFigureClosed: out += "Z"; break;
-            case SvgOpKind::Line: out += "L" + pt(op.p[0]); break;
-            case SvgOpKind::Bezier: out += "C" + pt(op.p[0]) + ";" + pt(op.p[1]) + ";" + pt(op.p[2]); break;
+            case SvgOpKind::BeginFigure:
+                out += "B" + pt(op.p[0]);
+                break;
+            case SvgOpKind::EndFigureOpen:
+                out += "E";
+                break;
+            case SvgOpKind::EndFigureClosed:
+                out += "Z";
+                break;
+            case SvgOpKind::Line:
+                out += "L" + pt(op.p[0]);
+                break;
+            case SvgOpKind::Bezier:
+                out += "C" + pt(op.p[0]) + ";" + pt(op.p[1]) + ";" + pt(op.p[2]);
+                break;
             case SvgOpKind::Arc:
                 out += "A" + pt(op.p[0]) + ";" + num(op.radiusX) + "," + num(op.radiusY) + "," + num(op.rotation) +
                        (op.largeArc ? ",large" : ",small") + (op.clockwise ? ",cw" : ",ccw");
@@ -195,8 +205,7 @@ TEST(SvgDocument, FillRule) {
 
 TEST(SvgDocument, PathExtraction) {
     using Paths = std::vector<std::string>;
-    EXPECT_EQ(ExtractSvgPaths("<svg><path d=\"M0 0\"/><path fill=\"x\" d=\"M1 1\"/></svg>"),
-              (Paths{"M0 0", "M1 1"}));
+    EXPECT_EQ(ExtractSvgPaths("<svg><path d=\"M0 0\"/><path fill=\"x\" d=\"M1 1\"/></svg>"), (Paths{"M0 0", "M1 1"}));
     // a path element without a d attribute is skipped
     EXPECT_EQ(ExtractSvgPaths("<path fill=\"red\"/>"), Paths{});
     // an unterminated value ends the extraction, keeping the earlier paths

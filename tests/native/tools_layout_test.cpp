@@ -12,7 +12,7 @@ TEST(ToolsLayout, RowsAndScrollRange) {
         int n, rows;
         float maxScroll;
         bool bar;
-    } cases[] = {{0, 0, 0, false}, {1, 1, 0, false}, {4, 1, 0, false}, {5, 2, 0, false},
+    } cases[] = {{0, 0, 0, false},  {1, 1, 0, false}, {4, 1, 0, false}, {5, 2, 0, false},
                  {12, 3, 0, false}, {13, 4, 1, true}, {40, 10, 7, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(ToolRowCount(c.n), c.rows) << c.n;
@@ -36,10 +36,10 @@ TEST(ToolsLayout, TileAndItsParts) {
 TEST(ToolsLayout, TileHitTestKeepsToTheGridArea) {
     EXPECT_EQ(ToolTileAt(8, 0, 30, 82), 0);
     EXPECT_EQ(ToolTileAt(8, 0, 129.9f, 181.9f), 0);
-    EXPECT_EQ(ToolTileAt(8, 0, 130, 100), -1);   // gap between columns
-    EXPECT_EQ(ToolTileAt(8, 0, 50, 190), -1);    // gap between rows
+    EXPECT_EQ(ToolTileAt(8, 0, 130, 100), -1);  // gap between columns
+    EXPECT_EQ(ToolTileAt(8, 0, 50, 190), -1);   // gap between rows
     EXPECT_EQ(ToolTileAt(8, 0, 170, 100), 1);
-    EXPECT_EQ(ToolTileAt(3, 0, 420, 100), -1);   // no fourth tool
+    EXPECT_EQ(ToolTileAt(3, 0, 420, 100), -1);  // no fourth tool
     EXPECT_EQ(ToolTileAt(8, 0, 50, 250), 4);
     // scrolled by half a row: tile 0 reaches 82 - 60 .. 122; above the grid it is not hit
     EXPECT_EQ(ToolTileAt(16, 0.5f, 50, 70), -1);
@@ -64,8 +64,8 @@ TEST(ToolsLayout, ScrollStripAndThumb) {
 TEST(ToolsLayout, DraggingAndPressingOnTheTrack) {
     // 13 tools: thumb 255 high, 85 pixels of travel for one row
     EXPECT_FLOAT_EQ(ToolScrollForDrag(13, 82 + 42.5f + 10, 10), 0.5f);
-    EXPECT_FLOAT_EQ(ToolScrollForDrag(13, 10, 10), 0);    // past the top end
-    EXPECT_FLOAT_EQ(ToolScrollForDrag(13, 900, 10), 1);   // past the bottom end
+    EXPECT_FLOAT_EQ(ToolScrollForDrag(13, 10, 10), 0);   // past the top end
+    EXPECT_FLOAT_EQ(ToolScrollForDrag(13, 900, 10), 1);  // past the bottom end
     // a press inside the thumb keeps its offset; on the track below it grabs the middle
     EXPECT_FLOAT_EQ(ToolThumbGrabOffset(13, 0, 100), 18);
     EXPECT_FLOAT_EQ(ToolThumbGrabOffset(13, 0, 82 + 255), 255);
@@ -93,10 +93,10 @@ TEST(ToolsLayout, WindowHitTest) {
         float x, y;
         ToolsHit hit;
     } cases[] = {
-        {-1, 10, ToolsHit::Outside},   {10, 450, ToolsHit::Outside},  {560, 10, ToolsHit::Outside},
-        {300, 30, ToolsHit::Caption},  {520, 17, ToolsHit::Close},    {543.9f, 40.9f, ToolsHit::Close},
-        {30, 82, ToolsHit::Client},    {545.9f, 421.9f, ToolsHit::Client}, {546, 200, ToolsHit::Caption},
-        {29.9f, 200, ToolsHit::Caption}, {300, 422, ToolsHit::Caption}, {300, 81.9f, ToolsHit::Caption},
+        {-1, 10, ToolsHit::Outside},     {10, 450, ToolsHit::Outside},       {560, 10, ToolsHit::Outside},
+        {300, 30, ToolsHit::Caption},    {520, 17, ToolsHit::Close},         {543.9f, 40.9f, ToolsHit::Close},
+        {30, 82, ToolsHit::Client},      {545.9f, 421.9f, ToolsHit::Client}, {546, 200, ToolsHit::Caption},
+        {29.9f, 200, ToolsHit::Caption}, {300, 422, ToolsHit::Caption},      {300, 81.9f, ToolsHit::Caption},
     };
     for (const Case& c : cases) EXPECT_EQ(ToolsHitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
 }

@@ -20,12 +20,15 @@ TEST(UpdateLayout, Rectangles) {
 }
 
 TEST(UpdateLayout, HitZonesAreHalfOpen) {
-    const struct { float x, y; UpdateHit hit; } cases[] = {
-        {-1, 100, UpdateHit::Transparent}, {100, -0.5f, UpdateHit::Transparent}, {450, 100, UpdateHit::Transparent},
-        {100, 370, UpdateHit::Transparent}, {0, 0, UpdateHit::Caption},          {449.9f, 369.9f, UpdateHit::Caption},
-        {410, 17, UpdateHit::Close},        {433.9f, 40.9f, UpdateHit::Close},   {434, 17, UpdateHit::Caption},
-        {410, 41, UpdateHit::Caption},      {22, 315, UpdateHit::Button},        {427.9f, 350.9f, UpdateHit::Button},
-        {428, 320, UpdateHit::Caption},     {100, 351, UpdateHit::Caption},      {200, 200, UpdateHit::Caption},
+    const struct {
+        float x, y;
+        UpdateHit hit;
+    } cases[] = {
+        {-1, 100, UpdateHit::Transparent},  {100, -0.5f, UpdateHit::Transparent}, {450, 100, UpdateHit::Transparent},
+        {100, 370, UpdateHit::Transparent}, {0, 0, UpdateHit::Caption},           {449.9f, 369.9f, UpdateHit::Caption},
+        {410, 17, UpdateHit::Close},        {433.9f, 40.9f, UpdateHit::Close},    {434, 17, UpdateHit::Caption},
+        {410, 41, UpdateHit::Caption},      {22, 315, UpdateHit::Button},         {427.9f, 350.9f, UpdateHit::Button},
+        {428, 320, UpdateHit::Caption},     {100, 351, UpdateHit::Caption},       {200, 200, UpdateHit::Caption},
     };
     for (const auto& c : cases) EXPECT_EQ(UpdateHitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
 }
@@ -38,13 +41,21 @@ TEST(UpdateLayout, ButtonAlpha) {
 }
 
 TEST(UpdateLayout, EllipsizedPrefix) {
-    const struct { std::wstring text; size_t length; std::wstring out; } cases[] = {
+    const struct {
+        std::wstring text;
+        size_t length;
+        std::wstring out;
+    } cases[] = {
         {L"abcdef", 3, L"abc\u2026"},
         {L"abcdef", 0, L"\u2026"},
         {L"abcdef", 99, L"abcdef\u2026"},
         {L"ab \r\n\tcd", 6, L"ab\u2026"},
-        {L"a\xD83D\xDE00" L"b", 2, L"a\u2026"},  // never half of a pair
-        {L"a\xD83D\xDE00" L"b", 3, L"a\xD83D\xDE00\u2026"},
+        {L"a\xD83D\xDE00"
+         L"b",
+         2, L"a\u2026"},  // never half of a pair
+        {L"a\xD83D\xDE00"
+         L"b",
+         3, L"a\xD83D\xDE00\u2026"},
     };
     for (const auto& c : cases) EXPECT_EQ(EllipsizedPrefix(c.text, c.length), c.out) << c.length;
 }
@@ -70,9 +81,12 @@ TEST(UpdateLayout, FitWithEllipsisFindsTheLongestFittingPrefix) {
 }
 
 TEST(UpdateLayout, ByteSizesAndProgress) {
-    const struct { std::uint32_t n; std::wstring text; } sizes[] = {
-        {0, L"0 B"}, {1023, L"1023 B"}, {1024, L"1 KB"}, {1048575, L"1023 KB"}, {1048576, L"1 MB"},
-        {6186598, L"5 MB"}, {0xFFFFFFFFu, L"4095 MB"},
+    const struct {
+        std::uint32_t n;
+        std::wstring text;
+    } sizes[] = {
+        {0, L"0 B"},        {1023, L"1023 B"},  {1024, L"1 KB"},           {1048575, L"1023 KB"},
+        {1048576, L"1 MB"}, {6186598, L"5 MB"}, {0xFFFFFFFFu, L"4095 MB"},
     };
     for (const auto& c : sizes) EXPECT_EQ(FormatByteSize(c.n), c.text) << c.n;
     EXPECT_EQ(FormatDownloadProgress(3145728, 10485760), L"正在下载 3 MB / 10 MB  (30%)");
@@ -82,4 +96,3 @@ TEST(UpdateLayout, ByteSizesAndProgress) {
 }
 
 }  // namespace
-

@@ -27,14 +27,14 @@ TEST(UpdateScript, ApplyScriptLines) {
     }
     // Inputs from the environment with delayed expansion off; the system's
     // own programs by their full path.
-    for (const char* line : {"@echo off\r\n", "setlocal DisableDelayedExpansion\r\n",
-                             "set \"pid=%TONFEL_UPDATE_PID%\"\r\n", "set \"source=%TONFEL_UPDATE_PACKAGE%\"\r\n",
-                             "set \"target=%TONFEL_UPDATE_TARGET%\"\r\n", "set \"system=%TONFEL_UPDATE_SYSTEM%\"\r\n",
-                             "\"%system%\\tasklist.exe\" /fi \"PID eq %pid%\" /nh | "
-                             "\"%system%\\find.exe\" \"%pid%\" >nul\r\n",
-                             "\"%system%\\timeout.exe\" /t 1 /nobreak >nul 2>nul\r\n",
-                             "copy /y \"%source%\" \"%fresh%\" >nul 2>nul\r\n",
-                             "move /y \"%fresh%\" \"%target%\" >nul 2>nul\r\n", "start \"\" \"%target%\"\r\n"}) {
+    for (const char* line :
+         {"@echo off\r\n", "setlocal DisableDelayedExpansion\r\n", "set \"pid=%TONFEL_UPDATE_PID%\"\r\n",
+          "set \"source=%TONFEL_UPDATE_PACKAGE%\"\r\n", "set \"target=%TONFEL_UPDATE_TARGET%\"\r\n",
+          "set \"system=%TONFEL_UPDATE_SYSTEM%\"\r\n",
+          "\"%system%\\tasklist.exe\" /fi \"PID eq %pid%\" /nh | "
+          "\"%system%\\find.exe\" \"%pid%\" >nul\r\n",
+          "\"%system%\\timeout.exe\" /t 1 /nobreak >nul 2>nul\r\n", "copy /y \"%source%\" \"%fresh%\" >nul 2>nul\r\n",
+          "move /y \"%fresh%\" \"%target%\" >nul 2>nul\r\n", "start \"\" \"%target%\"\r\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
     EXPECT_NE(text.find("set \"fresh=%target%.new\"\r\n"), std::string::npos);
@@ -88,8 +88,13 @@ TEST(UpdateScript, ApplyScriptEnvironment) {
     const std::wstring package = L"C:\\Data %PATH% ^!&\\update-package.exe";
     const std::wstring target = L"D:\\Prog (x86)\\%OS%!x!^&\\TonfelSpectrum.exe";
     const std::vector<std::wstring> parent = {
-        L"=C:=C:\\Work", L"APPDATA=C:\\Users\\u\\AppData\\Roaming", L"comspec=C:\\evil\\cmd.exe",
-        L"Path=C:\\Data;C:\\Windows", L"tonfel_update_target=C:\\old.exe", L"TONFEL_UPDATE_MARKER=x=y", L"",
+        L"=C:=C:\\Work",
+        L"APPDATA=C:\\Users\\u\\AppData\\Roaming",
+        L"comspec=C:\\evil\\cmd.exe",
+        L"Path=C:\\Data;C:\\Windows",
+        L"tonfel_update_target=C:\\old.exe",
+        L"TONFEL_UPDATE_MARKER=x=y",
+        L"",
     };
     bool terminated = false;
     const std::vector<std::wstring> entries =

@@ -163,8 +163,8 @@ public:
         ++counts_->draws;
         inner_->DrawBitmap(bitmap, destination, opacity, mode, source);
     }
-    void STDMETHODCALLTYPE DrawText(const WCHAR* text, UINT length, IDWriteTextFormat* format,
-                                    const D2D1_RECT_F* box, ID2D1Brush* brush, D2D1_DRAW_TEXT_OPTIONS options,
+    void STDMETHODCALLTYPE DrawText(const WCHAR* text, UINT length, IDWriteTextFormat* format, const D2D1_RECT_F* box,
+                                    ID2D1Brush* brush, D2D1_DRAW_TEXT_OPTIONS options,
                                     DWRITE_MEASURING_MODE measuring) override {
         ++counts_->draws;
         inner_->DrawText(text, length, format, box, brush, options, measuring);
@@ -181,7 +181,9 @@ public:
     }
 
     // ID2D1RenderTarget: state
-    void STDMETHODCALLTYPE SetTransform(const D2D1_MATRIX_3X2_F* transform) override { inner_->SetTransform(transform); }
+    void STDMETHODCALLTYPE SetTransform(const D2D1_MATRIX_3X2_F* transform) override {
+        inner_->SetTransform(transform);
+    }
     void STDMETHODCALLTYPE GetTransform(D2D1_MATRIX_3X2_F* transform) const override {
         inner_->GetTransform(transform);
     }
@@ -245,7 +247,8 @@ private:
 
 class CountingD2DFactory final : public ID2D1Factory {
 public:
-    CountingD2DFactory(ComPtr<ID2D1Factory> inner, Direct2DCounts* counts) : inner_(std::move(inner)), counts_(counts) {}
+    CountingD2DFactory(ComPtr<ID2D1Factory> inner, Direct2DCounts* counts)
+        : inner_(std::move(inner)), counts_(counts) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;

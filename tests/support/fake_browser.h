@@ -20,8 +20,8 @@ public:
         unixDir_ = "/tmp/tonfel-" + tag + "-" + std::to_string(GetCurrentProcessId());
         const std::wstring dir = WindowsPath(unixDir_);
         CreateDirectoryW(dir.c_str(), nullptr);
-        const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + unixDir_ + "/opened.tmp\nmv " +
-                                   unixDir_ + "/opened.tmp " + unixDir_ + "/opened.txt\n";
+        const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + unixDir_ + "/opened.tmp\nmv " + unixDir_ +
+                                   "/opened.tmp " + unixDir_ + "/opened.txt\n";
         HANDLE file = CreateFileW((dir + L"\\browser").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         DWORD written = 0;

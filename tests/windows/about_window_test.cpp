@@ -260,7 +260,7 @@ TEST_F(AboutWindowTest, ALongCompanyNameIsCutWithAnEllipsisInsideTheCard) {
             }
     EXPECT_GE(first, 18);
     EXPECT_LT(last, static_cast<int>(kAboutFooterRight));  // inside the card, within its margin
-    EXPECT_GT(last, 360);                                   // the cut name fills the line
+    EXPECT_GT(last, 360);                                  // the cut name fills the line
     // It ends in an ellipsis: the last 8 columns of ink lie within 4 rows (the
     // dots), where a glyph cut at the box's edge would fill the line's height.
     int top = 400, bottom = -1;

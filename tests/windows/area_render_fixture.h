@@ -41,9 +41,8 @@ inline bool GeometryCombineWorks() {
     SharedD2DFactory->CreateRectangleGeometry(D2D1_RECT_F{5, 5, 20, 20}, b.put());
     SharedD2DFactory->CreatePathGeometry(out.put());
     if (!a || !b || !out || FAILED(out->Open(sink.put()))) return false;
-    const bool ok = SUCCEEDED(
-        a->CombineWithGeometry(b.get(), D2D1_COMBINE_MODE_INTERSECT, nullptr, D2D1_DEFAULT_FLATTENING_TOLERANCE,
-                               sink.get()));
+    const bool ok = SUCCEEDED(a->CombineWithGeometry(b.get(), D2D1_COMBINE_MODE_INTERSECT, nullptr,
+                                                     D2D1_DEFAULT_FLATTENING_TOLERANCE, sink.get()));
     sink->Close();
     return ok;
 }

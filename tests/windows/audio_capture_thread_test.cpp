@@ -48,7 +48,8 @@ Packets TonePackets(int count) {
     for (int p = 0; p < count; ++p) {
         std::vector<float> v(kFrames * 2);
         for (UINT32 i = 0; i < kFrames; ++i, ++frame)
-            v[2 * i] = v[2 * i + 1] = 0.1f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 1000.0 * frame / 48000.0));
+            v[2 * i] = v[2 * i + 1] =
+                0.1f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 1000.0 * frame / 48000.0));
         std::vector<BYTE> bytes(v.size() * 4);
         std::memcpy(bytes.data(), v.data(), bytes.size());
         packets.push_back(std::move(bytes));
@@ -148,9 +149,8 @@ HANDLE NoThread(ThreadEntry, void*) { return nullptr; }
 // A handle of the current capture thread that outlives its join.
 HANDLE CaptureThreadHandle() {
     HANDLE copy = nullptr;
-    if (!CaptureThreadObject.joinable() ||
-        !DuplicateHandle(GetCurrentProcess(), CaptureThreadObject.native_handle(), GetCurrentProcess(), &copy,
-                         SYNCHRONIZE, FALSE, 0))
+    if (!CaptureThreadObject.joinable() || !DuplicateHandle(GetCurrentProcess(), CaptureThreadObject.native_handle(),
+                                                            GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
         return nullptr;
     return copy;
 }

@@ -32,9 +32,7 @@ std::string ControlGet(const std::wstring& path) {
     return testing_support::ControlRequest(L"cloud-test", L"GET", path);
 }
 
-bool SelectScenario(const char* name) {
-    return ControlGet(L"/_control/scenario?name=" + Utf8ToWide(name)) == "ok";
-}
+bool SelectScenario(const char* name) { return ControlGet(L"/_control/scenario?name=" + Utf8ToWide(name)) == "ok"; }
 
 int ApiRequestCount() {
     const std::string stats = ControlGet(L"/_control/stats");
@@ -42,7 +40,9 @@ int ApiRequestCount() {
     return pos == std::string::npos ? -1 : atoi(stats.c_str() + pos + 16);
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 class CloudServerTest : public ::testing::Test {
 protected:
@@ -139,10 +139,10 @@ TEST_F(CloudServerTest, AnswerFieldsAndUpdateDecision) {
         bool toolsEnabled;
     };
     const Case cases[] = {
-        {"no-update", false, L"3.2", false},  {"update", true, L"3.3", false},
-        {"older", false, L"3.1", false},      {"no-version", false, L"", false},
-        {"tools-on", false, L"3.2", true},    {"tools-on-string", false, L"3.2", true},
-        {"tools-off", false, L"3.2", false},  {"msg-object", true, L"3.10", false},
+        {"no-update", false, L"3.2", false}, {"update", true, L"3.3", false},
+        {"older", false, L"3.1", false},     {"no-version", false, L"", false},
+        {"tools-on", false, L"3.2", true},   {"tools-on-string", false, L"3.2", true},
+        {"tools-off", false, L"3.2", false}, {"msg-object", true, L"3.10", false},
     };
     const HWND window = Receiver::Create();
     ASSERT_NE(window, nullptr);

@@ -125,7 +125,10 @@ TEST_F(DownloadServerTest, CatalogueListsPlainExeNames) {
 }
 
 TEST_F(DownloadServerTest, CatalogueFailures) {
-    const struct { const wchar_t* query; bool ok; } cases[] = {
+    const struct {
+        const wchar_t* query;
+        bool ok;
+    } cases[] = {
         {L"list_status=404", false},
         {L"list_body=%7B%22code%22%3A200%7D", false},
         {L"list_body=%7B%22code%22%3A%221%22%7D", true},
@@ -160,8 +163,7 @@ TEST_F(DownloadServerTest, ToolDownloadReplacesTheFileAndSendsTheNotice) {
     // The escaped signed address was fetched with plain slashes.
     EXPECT_NE(log.find("[\"/files/tools%2Fa1?sig="), std::string::npos) << log;
     EXPECT_NE(log.find("\"TonfelSpectrum/3.2\", \"file\"]"), std::string::npos) << log;
-    EXPECT_NE(log.find(Entry("/extend/api/download.php?action=complete&file=tools%2Fa1", "TonfelSpectrum",
-                             "complete")),
+    EXPECT_NE(log.find(Entry("/extend/api/download.php?action=complete&file=tools%2Fa1", "TonfelSpectrum", "complete")),
               std::string::npos)
         << log;
 }
@@ -169,7 +171,11 @@ TEST_F(DownloadServerTest, ToolDownloadReplacesTheFileAndSendsTheNotice) {
 TEST_F(DownloadServerTest, ToolDownloadFailureTexts) {
     ASSERT_TRUE(StoreFile(L"empty", ""));
     const std::wstring port = ServerPort();
-    const struct { const wchar_t* query; const wchar_t* key; std::wstring error; } cases[] = {
+    const struct {
+        const wchar_t* query;
+        const wchar_t* key;
+        std::wstring error;
+    } cases[] = {
         {L"signed_status=404", L"tools/a1", L"签名请求失败 (HTTP 404)"},
         {L"signed_form=missing", L"tools/a1", L"服务器未返回签名地址"},
         {L"signed_form=malformed", L"tools/a1", L"签名地址格式错误"},
@@ -286,8 +292,8 @@ TEST_F(DownloadServerTest, AToolOfSeveralHundredMegabytesStreamsToItsFile) {
     EXPECT_EQ(DownloadPeripheralTool(PeripheralTool{L"big", L"Big.exe"}, target), L"");
     const long long heapGrowth = PeakHeapBytes - heapBefore;
     const long long residentGrowth = residentBefore < 0 ? -1 : PeakWorkingSetKb() - residentBefore;
-    std::printf("streamed %lld MB: peak C++ heap +%lld KB, peak working set +%lld KB\n", kSize >> 20,
-                heapGrowth >> 10, residentGrowth);
+    std::printf("streamed %lld MB: peak C++ heap +%lld KB, peak working set +%lld KB\n", kSize >> 20, heapGrowth >> 10,
+                residentGrowth);
     EXPECT_LT(heapGrowth, 4LL << 20);
     if (residentBefore >= 0) {
         EXPECT_LT(residentGrowth, 64LL << 10);

@@ -152,8 +152,7 @@ TEST_F(ToolsServerTest, AnswersThatCannotBeReadEndInTheWindowsFailureTexts) {
     OpenLoaded(MakePeripheralToolCallbacks(quick));
     ASSERT_FALSE(Object()->loadFailed);
     Download(0);
-    EXPECT_EQ(Object()->statusText,
-              L"读取响应失败(GetLastError=" + std::to_wstring(ERROR_NOT_ENOUGH_MEMORY) + L")");
+    EXPECT_EQ(Object()->statusText, L"读取响应失败(GetLastError=" + std::to_wstring(ERROR_NOT_ENOUGH_MEMORY) + L")");
     ASSERT_TRUE(Configure(L"signed_pad=0&stall=signed&stall_seconds=60"));
     Download(0);
     EXPECT_EQ(Object()->statusText, L"签名请求失败 (HTTP 0)");

@@ -147,15 +147,19 @@ TEST_F(MainWindowEndToEnd, ShowsTheToneAndTakesInput) {
     const double expected = (toneBar + 0.5) / layout.count;
     SetCursorPos(2, 790);  // away from the window: no arrows over the bars
     double tallest = -1;
-    const bool found = WaitFor([&] {
-        tallest = TallestColumn(window);
-        return tallest >= 0 && std::abs(tallest - expected) < 1.0 / layout.count;
-    }, 10000);
+    const bool found = WaitFor(
+        [&] {
+            tallest = TallestColumn(window);
+            return tallest >= 0 && std::abs(tallest - expected) < 1.0 / layout.count;
+        },
+        10000);
     EXPECT_TRUE(found) << "tallest column at " << tallest << ", tone bar centre at " << expected;
 
     // Frames keep coming: the picture changes while the tone stops.
     tone.Stop();
-    EXPECT_TRUE(WaitFor([&] { return TallestColumn(window) < 0 || std::abs(TallestColumn(window) - expected) >= 1.0 / layout.count; }, 10000))
+    EXPECT_TRUE(WaitFor(
+        [&] { return TallestColumn(window) < 0 || std::abs(TallestColumn(window) - expected) >= 1.0 / layout.count; },
+        10000))
         << "the bars did not fall after the tone stopped";
 
     // Arrow key: the next style is stored.
@@ -259,8 +263,8 @@ TEST_F(MainWindowEndToEnd, SideButtonsDoubleClickCloseAndTrayClicks) {
     RECT r{};
     PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 150));
     EXPECT_TRUE(WaitFor([&] { return GetWindowRect(window, &r) && EqualRect(&r, &work); }, 10000));
-    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"Width") == std::to_wstring(work.right - work.left); },
-                        10000));
+    EXPECT_TRUE(
+        WaitFor([&] { return IniValue(ini, L"Window", L"Width") == std::to_wstring(work.right - work.left); }, 10000));
     PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 150));
     const RECT before{100, 80, 860, 440};
     EXPECT_TRUE(WaitFor([&] { return GetWindowRect(window, &r) && EqualRect(&r, &before); }, 10000));
@@ -332,13 +336,17 @@ TEST_F(MainWindowEndToEnd, ToolsRowOpensThePeripheralToolsWindow) {
     SetCursorPos(r.left + 200, r.top + 100);
     PostMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(r.left + 200, r.top + 100));
     HWND menu = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
-                        10000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
+        10000));
     ClickMenuRow(menu, kMenuRowTools);
     HWND tools = nullptr;
-    EXPECT_TRUE(WaitFor([&] {
-        return (tools = FindWindowW(L"TonfelSpectrumPeripheralTools", nullptr)) != nullptr && IsWindowVisible(tools);
-    }, 10000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return (tools = FindWindowW(L"TonfelSpectrumPeripheralTools", nullptr)) != nullptr &&
+                   IsWindowVisible(tools);
+        },
+        10000));
     ControlRequest(L"test", L"GET", L"/_control/scenario?name=no-update");
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));

@@ -52,8 +52,8 @@ bool LockFree() {
     return free;
 }
 
-SvgIcon* const kMenuIcons[] = {&MenuHeaderIcon,   &MenuSettingsIcon, &MenuLockIcon,  &MenuToolsIcon,
-                               &MenuHelpIcon,     &MenuFeedbackIcon, &MenuAboutIcon, &MenuExitIcon};
+SvgIcon* const kMenuIcons[] = {&MenuHeaderIcon, &MenuSettingsIcon, &MenuLockIcon,  &MenuToolsIcon,
+                               &MenuHelpIcon,   &MenuFeedbackIcon, &MenuAboutIcon, &MenuExitIcon};
 
 bool AnyGraphicsHeld() {
     bool any = SharedD2DFactory || SharedDWriteFactory || BannerTextFormat || SpectrumRenderTarget;

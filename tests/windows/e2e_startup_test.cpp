@@ -82,8 +82,8 @@ TEST_F(ProgramStartup, ExitWhileTheCloudFailureBoxIsOpenEndsCleanly) {
     HWND window = StartFirst();
     ASSERT_NE(window, nullptr);
     HWND box = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (box = FindWindowW(L"#32770", L"云端更新检查")) != nullptr && IsWindowVisible(box); },
-                        20000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return (box = FindWindowW(L"#32770", L"云端更新检查")) != nullptr && IsWindowVisible(box); }, 20000));
     DWORD code = 1;
     ASSERT_TRUE(first.RequestExit(code));
     EXPECT_EQ(code, 0u);

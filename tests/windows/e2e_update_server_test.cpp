@@ -19,7 +19,7 @@ using namespace testing_support;
 bool SetScenario(const std::string& port, const std::wstring& name) {
     const ServerUrl server = SplitServerUrl("http://127.0.0.1:" + port);
     const HttpOutcome outcome = HttpGet(server, L"/_control/scenario?name=" + name, L"test", HttpBody::Read,
-                                           [](const char*, DWORD) { return true; });
+                                        [](const char*, DWORD) { return true; });
     return outcome.ok;
 }
 
@@ -34,7 +34,9 @@ TEST(UpdateEndToEnd, UpdateWindowTakesOverAndClosingItEnds) {
     ASSERT_NE(program.Start(false), nullptr);
     HWND update = nullptr;
     ASSERT_TRUE(WaitFor(
-        [&] { return (update = FindWindowW(L"TonfelSpectrumUpdateWindow", nullptr)) != nullptr && IsWindowVisible(update); },
+        [&] {
+            return (update = FindWindowW(L"TonfelSpectrumUpdateWindow", nullptr)) != nullptr && IsWindowVisible(update);
+        },
         10000));
     EXPECT_FALSE(IsWindowVisible(FindMainWindow()));
     EXPECT_FALSE(TrayIconPresent(FindMainWindow()));
@@ -74,14 +76,34 @@ TEST(UpdateEndToEnd, AnUpdateAnswerAfterTheTimeOutChangesNothing) {
     ProgramUnderTest program;
     ASSERT_NE(program.Start(false), nullptr);
     HWND window = FindMainWindow();
-    ASSERT_TRUE(WaitFor([&] { look(); return IsWindowVisible(window) != FALSE; }, 12000 + 10000))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            look();
+            return IsWindowVisible(window) != FALSE;
+        },
+        12000 + 10000))
         << "the window did not show at the time-out";
     EXPECT_GE(GetTickCount64() - started, 12000u) << "the window showed before the time-out";
-    EXPECT_TRUE(WaitFor([&] { look(); return TrayIconPresent(window); }, 10000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            look();
+            return TrayIconPresent(window);
+        },
+        10000));
 
     // The answer goes out in full, late; the program lets it pass.
-    EXPECT_TRUE(WaitFor([&] { look(); return IniAnswers() > answersBefore; }, 30000));
-    WaitFor([&] { look(); return updateSeen || boxSeen; }, 3000);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            look();
+            return IniAnswers() > answersBefore;
+        },
+        30000));
+    WaitFor(
+        [&] {
+            look();
+            return updateSeen || boxSeen;
+        },
+        3000);
     EXPECT_FALSE(updateSeen) << "the late answer opened the update window";
     EXPECT_FALSE(boxSeen) << "the time-out showed a failure box";
     EXPECT_TRUE(IsWindowVisible(window));

@@ -41,8 +41,9 @@ protected:
         SendMouse(MOUSEEVENTF_RIGHTUP);
         HWND menu = nullptr;
         // found once shown: the window exists a moment before it is shown
-        WaitFor([&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
-                10000);
+        WaitFor(
+            [&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
+            10000);
         return menu;
     }
 
@@ -75,9 +76,7 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
     ClickMenuRow(menu, kMenuRowLock);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(menu); }, 10000));
     EXPECT_TRUE(WaitFor(
-        [&] {
-            return GetPrivateProfileIntW(L"Behavior", L"LockedSpectrumWindow", 0, ConfigPath().c_str()) == 1;
-        },
+        [&] { return GetPrivateProfileIntW(L"Behavior", L"LockedSpectrumWindow", 0, ConfigPath().c_str()) == 1; },
         10000));
 
     // a right click on the tray icon opens it at the cursor
@@ -129,14 +128,19 @@ TEST_F(MenuInProgram, SettingsAndAboutRowsOpenTheirWindows) {
     CloudFailureConfirmer confirmer;
     HWND window = Start();
     ASSERT_NE(window, nullptr);
-    struct Case { int row; const wchar_t* windowClass; };
-    for (const Case& c : {Case{kMenuRowSettings, L"TonfelSpectrumSettingsD2D"}, Case{kMenuRowAbout, L"TonfelSpectrumAboutWindow"}}) {
+    struct Case {
+        int row;
+        const wchar_t* windowClass;
+    };
+    for (const Case& c :
+         {Case{kMenuRowSettings, L"TonfelSpectrumSettingsD2D"}, Case{kMenuRowAbout, L"TonfelSpectrumAboutWindow"}}) {
         HWND menu = RightClick(window);
         ASSERT_NE(menu, nullptr);
         ClickMenuRow(menu, c.row);
         HWND opened = nullptr;
-        EXPECT_TRUE(WaitFor([&] { return (opened = FindWindowW(c.windowClass, nullptr)) != nullptr && IsWindowVisible(opened); },
-                            10000))
+        EXPECT_TRUE(WaitFor(
+            [&] { return (opened = FindWindowW(c.windowClass, nullptr)) != nullptr && IsWindowVisible(opened); },
+            10000))
             << "row " << c.row;
         if (opened) PostMessageW(opened, WM_CLOSE, 0, 0);  // hides it; the program keeps running
         WaitFor([&] { return !opened || !IsWindowVisible(opened); }, 10000);

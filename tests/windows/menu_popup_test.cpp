@@ -137,9 +137,7 @@ protected:
         return info.rcWork;
     }
 
-    static std::wstring ConfigPath() {
-        return appData_->path() + L"\\orvek\\Tonfel频谱\\config.ini";
-    }
+    static std::wstring ConfigPath() { return appData_->path() + L"\\orvek\\Tonfel频谱\\config.ini"; }
 
     HWND owner_ = nullptr;
     static testing_support::ScratchDir* appData_;
@@ -237,7 +235,10 @@ TEST_F(PopupMenu, RightClickAndContextMenuClose) {
 
 TEST_F(PopupMenu, WindowRowsCallTheirOpenersAfterClosing) {
     static HWND seenMenu;
-    MenuOpeners.openSettings = [] { seenMenu = MenuWindowHandle; Counter += 1; };
+    MenuOpeners.openSettings = [] {
+        seenMenu = MenuWindowHandle;
+        Counter += 1;
+    };
     MenuOpeners.openAbout = [] { Counter += 100; };
     MenuOpeners.openTools = [] { Counter += 10000; };
 
@@ -368,8 +369,8 @@ protected:
     // Straight colour near (r, g, b) at full alpha.
     static bool Near(Bgra p, int r, int g, int b, int a, int tolerance) {
         const int pr = r * a / 255, pg = g * a / 255, pb = b * a / 255;
-        return std::abs(p.r - pr) <= tolerance && std::abs(p.g - pg) <= tolerance &&
-               std::abs(p.b - pb) <= tolerance && std::abs(p.a - a) <= tolerance;
+        return std::abs(p.r - pr) <= tolerance && std::abs(p.g - pg) <= tolerance && std::abs(p.b - pb) <= tolerance &&
+               std::abs(p.a - a) <= tolerance;
     }
     // Pixels in a panel rectangle that are clearly lighter than the panel.
     int InkIn(int left, int top, int right, int bottom) const {
@@ -396,11 +397,11 @@ TEST_F(MenuPicture, PanelShadowSeparatorsAndItems) {
     EXPECT_TRUE(Near(At(110, 10 + 79), 17, 22, 26, 245, 2));
     EXPECT_FALSE(Near(At(110, 10 + 279), 17, 22, 26, 245, 2));
     // icons and texts of the header and of the rows
-    EXPECT_GT(InkIn(22, 12, 38, 28), 10);                // header icon
-    EXPECT_GT(InkIn(52, 0, 156, 40), 10);                // product name
-    EXPECT_GT(InkIn(52, 280, 156, 320), 10);             // "退出"
-    EXPECT_GT(InkIn(21, 51, 39, 69), 10);                // settings icon, 18 px
-    EXPECT_EQ(InkIn(40, 40, 50, 320), 0);                // nothing between icons and texts
+    EXPECT_GT(InkIn(22, 12, 38, 28), 10);     // header icon
+    EXPECT_GT(InkIn(52, 0, 156, 40), 10);     // product name
+    EXPECT_GT(InkIn(52, 280, 156, 320), 10);  // "退出"
+    EXPECT_GT(InkIn(21, 51, 39, 69), 10);     // settings icon, 18 px
+    EXPECT_EQ(InkIn(40, 40, 50, 320), 0);     // nothing between icons and texts
 }
 
 TEST_F(MenuPicture, HoveredRowGetsTheAccentGradientDisabledToolsDoNot) {

@@ -51,9 +51,14 @@ TEST_F(RenderBrushes, EveryDrawingRoutineRecoloursTheTargetsTwoBrushes) {
         int style;
         bool overlays;
         const char* what;
-    } cases[] = {{1, false, "LED blocks"},      {5, false, "area scene"},  {6, false, "ring shapes, default brush"},
-                 {16, false, "effect bars"},    {28, false, "stage bars"}, {38, false, "line shapes"},
-                 {22, false, "ribbon scene"},   {0, true, "arrows, grip and banner"}};
+    } cases[] = {{1, false, "LED blocks"},
+                 {5, false, "area scene"},
+                 {6, false, "ring shapes, default brush"},
+                 {16, false, "effect bars"},
+                 {28, false, "stage bars"},
+                 {38, false, "line shapes"},
+                 {22, false, "ribbon scene"},
+                 {0, true, "arrows, grip and banner"}};
     for (const Case& c : cases) {
         GetSettings().ApplyStyleDefaultPalette(c.style);
         GetSettings().spectrumColorMode = c.style % 3;

@@ -44,12 +44,12 @@ TEST_F(DrawHelpers, ShadowPanelCardAndTransform) {
     target_->FillRectangle(D2D1_RECT_F{0, 0, 1, 1}, brush_.get());
     target_->SetTransform(D2D1::Matrix3x2F::Identity());
     Finish();
-    EXPECT_EQ(At(10, 10), 0xFFFF0000u);         // the red dot
-    EXPECT_EQ(At(200, 200), 0xFFFFFFFFu);       // white card
-    EXPECT_GT(Alpha(At(5, 200)), 0);            // faint shadow left of the card
+    EXPECT_EQ(At(10, 10), 0xFFFF0000u);    // the red dot
+    EXPECT_EQ(At(200, 200), 0xFFFFFFFFu);  // white card
+    EXPECT_GT(Alpha(At(5, 200)), 0);       // faint shadow left of the card
     EXPECT_LT(Alpha(At(5, 200)), 20);
-    EXPECT_EQ(At(5, 200) & 0x00FFFFFFu, 0u);    // black
-    EXPECT_GT(Alpha(At(200, 385)), 0);          // the shadow reaches lower than higher
+    EXPECT_EQ(At(5, 200) & 0x00FFFFFFu, 0u);  // black
+    EXPECT_GT(Alpha(At(200, 385)), 0);        // the shadow reaches lower than higher
     EXPECT_EQ(Alpha(At(200, 1)), 0);
 }
 
@@ -87,20 +87,20 @@ TEST_F(DrawHelpers, ScrollbarTrackAndThumb) {
 
 TEST_F(DrawHelpers, TitleBarFillSeparatorAndClippedTitle) {
     ComPtr<IDWriteTextFormat> format;
-    ASSERT_TRUE(SUCCEEDED(SharedDWriteFactory->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
-                                                                DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
-                                                                16.0f, L"zh-cn", format.put())));
+    ASSERT_TRUE(SUCCEEDED(SharedDWriteFactory->CreateTextFormat(
+        L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
+        16.0f, L"zh-cn", format.put())));
     DrawTitleBar(target_.get(), brush_.get(), format.get(),
                  L"软件更新 with a title far too long for its box so that it must be clipped", 450);
     Finish();
     EXPECT_EQ(format->GetParagraphAlignment(), DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-    EXPECT_EQ(At(5, 30), 0xFFFFFFFFu);        // white bar
+    EXPECT_EQ(At(5, 30), 0xFFFFFFFFu);  // white bar
     // The 1-px separator centred on y 57 greys rows 56 and 57 (#E2E8F0 at full cover).
     EXPECT_LT((At(200, 56) & 0xFF) + (At(200, 57) & 0xFF), 2 * 255);
     EXPECT_GE(At(200, 56) & 0xFF, 0xF0u);
     EXPECT_GE(At(200, 57) & 0xFF, 0xF0u);
     EXPECT_EQ(At(200, 50), 0xFFFFFFFFu);
-    EXPECT_EQ(Alpha(At(200, 62)), 255);       // rounded bar reaches y 63
+    EXPECT_EQ(Alpha(At(200, 62)), 255);  // rounded bar reaches y 63
     EXPECT_EQ(Alpha(At(200, 64)), 0);
     int darkLeft = 0, darkInRightMargin = 0;
     for (int y = 5; y < 58; ++y) {  // below the rounded corners
@@ -109,8 +109,8 @@ TEST_F(DrawHelpers, TitleBarFillSeparatorAndClippedTitle) {
         for (int x = 450 - 62 + 2; x < 450; ++x)  // 2 px for the edge's antialiasing
             if ((At(x, y) & 0xFF) < 200) ++darkInRightMargin;
     }
-    EXPECT_GT(darkLeft, 10);           // the title starts at x 22
-    EXPECT_EQ(darkInRightMargin, 0);   // and is clipped at w - 62
+    EXPECT_GT(darkLeft, 10);          // the title starts at x 22
+    EXPECT_EQ(darkInRightMargin, 0);  // and is clipped at w - 62
 }
 
 }  // namespace

@@ -266,8 +266,8 @@ TEST_F(RenderFrame, PaintOnlyAVisibleWindow) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"TonfelRenderTestWindow";
     RegisterClassExW(&wc);
-    const HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 40, 40,
-                                        400, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    const HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 40, 40, 400,
+                                        200, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_TRUE(window);
     FreeBackBuffer();
     PaintSpectrumWindow(window);

@@ -22,7 +22,6 @@ using Pixel = CanvasPixel;
 
 class RenderParticle : public render_test::RingStyleRender {};
 
-
 TEST_F(RenderParticle, Style8DotsSitAtTheirPlacesInTheirBandColours) {
     Render(8, 255, 0.0f);
     std::array<std::uint8_t, kBandCount> bands{};

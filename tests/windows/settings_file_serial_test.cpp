@@ -90,7 +90,13 @@ TEST_F(SettingsFile, FirstRunThenRoundTrip) {
 }
 
 TEST_F(SettingsFile, StoredValuesAreClamped) {
-    struct Case { const wchar_t* section; const wchar_t* key; const wchar_t* value; int AppSettings::*field; int want; };
+    struct Case {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* value;
+        int AppSettings::*field;
+        int want;
+    };
     const Case cases[] = {
         {L"Spectrum", L"StyleId", L"43", &AppSettings::styleId, 43},
         {L"Spectrum", L"StyleId", L"60", &AppSettings::styleId, 49},
@@ -233,8 +239,8 @@ TEST_F(SettingsFile, SavesTheRestoredRectangle) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"TonfelSettingsTestWindow";
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"t", WS_OVERLAPPEDWINDOW, 100, 120, 500, 300, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"t", WS_OVERLAPPEDWINDOW, 100, 120, 500, 300, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     for (int command : {SW_MINIMIZE, SW_MAXIMIZE}) {
@@ -322,9 +328,9 @@ AppSettings KillTestRecord(bool second) {
     s.opacity = second ? 80 : 13;
     s.spectrumPalette = -1;
     s.spectrumColorMode = second ? 2 : 0;
-    s.spectrumGradient = second ? GradientStops{{0.0f, 0x0A0A0A}, {0.2f, 0x0B0B0B}, {0.4f, 0x0C0C0C},
-                                                 {0.6f, 0x0D0D0D}, {1.0f, 0x0E0E0E}}
-                                : GradientStops{{0.0f, 0x010101}, {0.5f, 0x020202}, {1.0f, 0x030303}};
+    s.spectrumGradient =
+        second ? GradientStops{{0.0f, 0x0A0A0A}, {0.2f, 0x0B0B0B}, {0.4f, 0x0C0C0C}, {0.6f, 0x0D0D0D}, {1.0f, 0x0E0E0E}}
+               : GradientStops{{0.0f, 0x010101}, {0.5f, 0x020202}, {1.0f, 0x030303}};
     s.alwaysOnTop = !second;
     s.lockedSpectrumWindow = !second;
     s.startWithWindows = !second;
@@ -334,7 +340,8 @@ AppSettings KillTestRecord(bool second) {
 
 std::vector<std::wstring> WrittenForm(const AppSettings& s) {
     std::vector<std::wstring> out;
-    for (const IniEntry& e : SettingsIniEntries(s)) out.push_back(std::wstring(e.section) + L"/" + e.key + L"=" + e.value);
+    for (const IniEntry& e : SettingsIniEntries(s))
+        out.push_back(std::wstring(e.section) + L"/" + e.key + L"=" + e.value);
     return out;
 }
 
@@ -363,13 +370,12 @@ TEST(SettingsFileKill, ASaveKilledAnywhereLeavesTheOldOrTheNewFile) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delay(0, 30);
     for (int round = 0; round < 12; ++round) {
-        const std::wstring name = L"Local\\TonfelSaveLoop-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                  std::to_wstring(round);
+        const std::wstring name =
+            L"Local\\TonfelSaveLoop-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(round);
         HANDLE started = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
         ASSERT_NE(started, nullptr);
         SetEnvironmentVariableW(L"TONFEL_SAVE_LOOP", name.c_str());
-        PROCESS_INFORMATION pi =
-            testing_support::StartProcess(GetModulePath(), L"--gtest_filter=SettingsFileKill.*");
+        PROCESS_INFORMATION pi = testing_support::StartProcess(GetModulePath(), L"--gtest_filter=SettingsFileKill.*");
         SetEnvironmentVariableW(L"TONFEL_SAVE_LOOP", nullptr);
         ASSERT_NE(pi.hProcess, nullptr);
         const bool running = WaitForSingleObject(started, 10000) == WAIT_OBJECT_0;

@@ -246,24 +246,43 @@ TEST_F(SettingsBridgeTest, EveryDelayedEditReachesTheFile) {
     ASSERT_GE(AudioDeviceList.size(), 2u);
     const std::wstring secondSource = AudioDeviceList[1].id;
     const Edit edits[] = {
-        {"device row", false, [](HWND h) { click(h, 100, 140); }, [](HWND, HWND p) { row(p, 1); },
+        {"device row",
+         false,
+         [](HWND h) { click(h, 100, 140); },
+         [](HWND, HWND p) { row(p, 1); },
          {{L"Audio", L"SourceId", secondSource}}},
-        {"category row", false, [](HWND h) { click(h, 60, 200); }, [](HWND, HWND p) { row(p, 2); },
+        {"category row",
+         false,
+         [](HWND h) { click(h, 60, 200); },
+         [](HWND, HWND p) { row(p, 2); },
          {{L"Spectrum", L"StyleId", std::to_wstring(FindCategory(GetCategoryLabels()[2].id).styleIds[0])}}},
-        {"style row", false, [](HWND h) { click(h, 300, 200); }, [](HWND, HWND p) { row(p, 1); },
+        {"style row",
+         false,
+         [](HWND h) { click(h, 300, 200); },
+         [](HWND, HWND p) { row(p, 1); },
          {{L"Spectrum", L"StyleId", std::to_wstring(FindCategory(0).styleIds[1])}}},
-        {"palette row", false, [](HWND h) { click(h, 60, 250); }, [](HWND, HWND p) { row(p, 5); },
+        {"palette row",
+         false,
+         [](HWND h) { click(h, 60, 250); },
+         [](HWND, HWND p) { row(p, 5); },
          {{L"Appearance", L"SpectrumPalette", L"5"}}},
-        {"colour-mode row", false, [](HWND h) { click(h, 300, 250); }, [](HWND, HWND p) { row(p, 1); },
+        {"colour-mode row",
+         false,
+         [](HWND h) { click(h, 300, 250); },
+         [](HWND, HWND p) { row(p, 1); },
          {{L"Appearance", L"SpectrumColorMode", std::to_wstring(ColorModesForStyle(0)[1])}}},
-        {"block slider", false, [](HWND h) { click(h, 160, 200); },
+        {"block slider",
+         false,
+         [](HWND h) { click(h, 160, 200); },
          [](HWND, HWND p) {
              SendMessageW(p, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(164, 43 + 5));
              SendMessageW(p, WM_LBUTTONUP, 0, MAKELPARAM(164, 43 + 5));
              SendMessageW(p, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));  // closes the panel
          },
          {{L"Spectrum", L"BarBlockVerticalGap", L"0"}}},
-        {"stop moved", true, nullptr,
+        {"stop moved",
+         true,
+         nullptr,
          [](HWND h, HWND) {
              SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Page(stopX, 330));
              SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, Page(stopX + 5, 330));
@@ -272,17 +291,24 @@ TEST_F(SettingsBridgeTest, EveryDelayedEditReachesTheFile) {
          {{L"Appearance", L"SpectrumPalette", L"-1"},
           {L"Appearance", L"SpectrumGradientPosition2",
            std::to_wstring(static_cast<int>((static_cast<float>(innerX + 5 - 20) / 410.0f) * 1000.0f + 0.5f))}}},
-        {"stop dragged off", true, nullptr,
+        {"stop dragged off",
+         true,
+         nullptr,
          [](HWND h, HWND) {
              SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Page(stopX, 330));
              SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, Page(stopX, 330 + 18));
              SendMessageW(h, WM_LBUTTONUP, 0, Page(stopX, 330 + 18));
          },
          {{L"Appearance", L"SpectrumPalette", L"-1"}, {L"Appearance", L"SpectrumGradientCount", fewer}}},
-        {"stop erased by a right click", true, nullptr,
+        {"stop erased by a right click",
+         true,
+         nullptr,
          [](HWND h, HWND) { SendMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, Page(stopX, 330)); },
          {{L"Appearance", L"SpectrumPalette", L"-1"}, {L"Appearance", L"SpectrumGradientCount", fewer}}},
-        {"colour picked", true, nullptr, [](HWND h, HWND) { click(h, stopX, 330); },
+        {"colour picked",
+         true,
+         nullptr,
+         [](HWND h, HWND) { click(h, stopX, 330); },
          {{L"Appearance", L"SpectrumPalette", L"-1"}, {L"Appearance", L"SpectrumGradientColor2", L"1193046"}}},
     };
     SettingsWindow& w = *SettingsWindowInstance;

@@ -41,7 +41,9 @@ protected:
         PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_RBUTTONUP);
         HWND menu = nullptr;
         if (!WaitFor(
-                [&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
+                [&] {
+                    return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu);
+                },
                 10000))
             return nullptr;
         ClickMenuRow(menu, kMenuRowSettings);

@@ -44,8 +44,8 @@ bool FakePicker(HWND, COLORREF initial, COLORREF& chosen) {
     ++PickerCalls;
     PickerInitial = initial;
     if (PickerWindow)
-        PopupUpAtPicker = PickerWindow->AnyListOpen() || PickerWindow->blockPanelOpen ||
-                          IsWindowVisible(PickerWindow->popupWindow);
+        PopupUpAtPicker =
+            PickerWindow->AnyListOpen() || PickerWindow->blockPanelOpen || IsWindowVisible(PickerWindow->popupWindow);
     if (PickerAnswer) chosen = PickerColour;
     return PickerAnswer;
 }
@@ -230,7 +230,8 @@ TEST_F(SettingsWindowTest, EveryRoadOfClosingSavesAPendingChangeAtOnce) {
         void (*run)(HWND window);
     };
     const Road roads[] = {
-        {"close button", [](HWND h) {
+        {"close button",
+         [](HWND h) {
              SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, Page(440, 25));
              SendMessageW(h, WM_LBUTTONUP, 0, Page(440, 25));
          }},
@@ -685,7 +686,9 @@ TEST_F(SettingsWindowTest, ListLeftOpenByACategoryStepShowsTheNewRows) {
     };
     const Case cases[] = {
         {"style", 200, &SettingsWindow::styleListOpen,
-         [](const AppSettings& s) { return static_cast<int>(FindCategory(CategoryOfStyle(s.styleId)).styleIds.size()); }},
+         [](const AppSettings& s) {
+             return static_cast<int>(FindCategory(CategoryOfStyle(s.styleId)).styleIds.size());
+         }},
         {"colour mode", 250, &SettingsWindow::colorModeListOpen,
          [](const AppSettings& s) { return static_cast<int>(ColorModesForStyle(s.styleId).size()); }},
     };
@@ -794,7 +797,8 @@ TEST_F(SettingsWindowTest, ListsAndBlockPanelCloseBeforeThePicker) {
         const char* what;
         int x, y;  // the click that opens it
     };
-    for (const Case& c : {Case{"palette list", 60, 250}, Case{"block panel", 160, 200}, Case{"device list", 100, 140}}) {
+    for (const Case& c :
+         {Case{"palette list", 60, 250}, Case{"block panel", 160, 200}, Case{"device list", 100, 140}}) {
         Click(c.x, c.y);
         ASSERT_TRUE(w->AnyListOpen() || w->blockPanelOpen) << c.what;
         const int calls = PickerCalls;

@@ -21,12 +21,11 @@ protected:
     static constexpr int kSize = 64;
 
     void SetUp() override {
-        ASSERT_HRESULT_SUCCEEDED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory),
-                                                   nullptr, factory.put_void()));
+        ASSERT_HRESULT_SUCCEEDED(
+            D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr, factory.put_void()));
         ASSERT_NE(canvas.bits(), nullptr);
         ASSERT_HRESULT_SUCCEEDED(BeginDibRenderTarget(factory.get(), canvas, target));
-        ASSERT_HRESULT_SUCCEEDED(
-            target->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), brush.put()));
+        ASSERT_HRESULT_SUCCEEDED(target->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), brush.put()));
     }
 
     void TearDown() override {
@@ -101,8 +100,7 @@ TEST_F(IconCanvas, BoundsFitIgnoresTheViewBox) {
 
 TEST_F(IconCanvas, EvenOddAndCallersTransform) {
     // The same direction for both contours: a hole only with the even-odd rule.
-    const char* text =
-        "<svg viewBox=\"0 0 32 32\"><path fill-rule='evenodd' d=\"M0 0H32V32H0z M8 8H24V24H8z\"/></svg>";
+    const char* text = "<svg viewBox=\"0 0 32 32\"><path fill-rule='evenodd' d=\"M0 0H32V32H0z M8 8H24V24H8z\"/></svg>";
     SvgIcon icon(text, false);
     EXPECT_EQ(icon.fillMode, D2D1_FILL_MODE_ALTERNATE);
     const D2D1::Matrix3x2F shift = D2D1::Matrix3x2F::Translation(16, 16);
@@ -163,9 +161,9 @@ TEST_F(IconCanvas, CopiesShareTheGeometry) {
 }
 
 TEST_F(IconCanvas, EveryMenuIconDrawsInsideItsBox) {
-    const char* texts[] = {kMenuHeaderIconSvg, kMenuSettingsIconSvg, kMenuLockIconSvg,     kMenuToolsIconSvg,
-                           kMenuHelpIconSvg,   kMenuFeedbackIconSvg, kMenuAboutIconSvg,    kMenuExitIconSvg,
-                           kDefaultToolIconSvg};
+    const char* texts[] = {kMenuHeaderIconSvg, kMenuSettingsIconSvg, kMenuLockIconSvg,
+                           kMenuToolsIconSvg,  kMenuHelpIconSvg,     kMenuFeedbackIconSvg,
+                           kMenuAboutIconSvg,  kMenuExitIconSvg,     kDefaultToolIconSvg};
     Finish();
     for (const char* text : texts) {
         SvgIcon icon(text, true);

@@ -194,8 +194,8 @@ TEST_F(ToolLaunch, FilesWhoseSignatureDoesNotVerifyAreNotStarted) {
     const std::wstring unsignedPath = Place(L"plain.exe", L"Plain.exe");
     const std::wstring changedPath = Place(L"signed.exe", L"Changed.exe");
     {
-        HANDLE file = CreateFileW(changedPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
+        HANDLE file =
+            CreateFileW(changedPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         SetFilePointer(file, 200, nullptr, FILE_BEGIN);  // inside the DOS stub: hashed, not the signature
         char byte = 0;
@@ -208,9 +208,9 @@ TEST_F(ToolLaunch, FilesWhoseSignatureDoesNotVerifyAreNotStarted) {
     }
     EXPECT_TRUE(VerifyToolSignature(folder_ + L"\\" + L"Changed.exe") == false);
     // A refused file is deleted, so that it can be downloaded again.
-    for (const auto& [path, name] : {std::pair{unsignedPath, std::wstring(L"Plain.exe")},
-                                     std::pair{changedPath, std::wstring(L"Changed.exe")},
-                                     std::pair{folder_ + L"\\Missing.exe", std::wstring(L"Missing.exe")}}) {
+    for (const auto& [path, name] :
+         {std::pair{unsignedPath, std::wstring(L"Plain.exe")}, std::pair{changedPath, std::wstring(L"Changed.exe")},
+          std::pair{folder_ + L"\\Missing.exe", std::wstring(L"Missing.exe")}}) {
         DeleteFileW(Shortcut(name.substr(0, name.size() - 4)).c_str());
         std::wstring status;
         EXPECT_FALSE(Launch(path, name, status)) << testing::PrintToString(name);

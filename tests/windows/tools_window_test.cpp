@@ -44,7 +44,7 @@ struct FakeNetwork {
     HANDLE downloadGate = nullptr;  // manual-reset; a download waits for it
     std::vector<PeripheralTool> tools;
     bool listOk = true;
-    std::wstring downloadError;  // returned by the download; empty writes the file
+    std::wstring downloadError;   // returned by the download; empty writes the file
     std::wstring downloadSource;  // copied to the target path on success
     std::atomic<int> listCalls{0};
     std::atomic<int> downloadCalls{0};
@@ -233,7 +233,9 @@ protected:
         const RectF tile = ToolTileRect(index, Object()->scrollRows);
         return CardPoint(tile.left + 50, tile.top + 50);
     }
-    std::wstring ToolPath(int index) const { return folder_ + L"\\" + Net.tools[static_cast<size_t>(index)].softwareName; }
+    std::wstring ToolPath(int index) const {
+        return folder_ + L"\\" + Net.tools[static_cast<size_t>(index)].softwareName;
+    }
 
     // Whether a card pixel is neither the tile fill nor the card's white.
     static bool InkAt(int x, int y) {
@@ -320,8 +322,9 @@ TEST_F(ToolsWindowTest, OpensOnceAsksForTheCatalogueOnceAndKeepsItsStateWhenHidd
     GetWindowTextW(first, text, 64);
     EXPECT_STREQ(text, L"周边工具");
     EXPECT_EQ(GetWindow(first, GW_OWNER), owner_);
-    EXPECT_EQ(GetWindowLongPtrW(first, GWL_EXSTYLE) & (WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW | WS_EX_TOPMOST),
-              WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+    EXPECT_EQ(
+        GetWindowLongPtrW(first, GWL_EXSTYLE) & (WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW | WS_EX_TOPMOST),
+        WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
     RECT r{};
     GetWindowRect(first, &r);
     EXPECT_EQ(r.right - r.left, 580);
@@ -349,7 +352,7 @@ TEST_F(ToolsWindowTest, OpensOnceAsksForTheCatalogueOnceAndKeepsItsStateWhenHidd
     EXPECT_TRUE(IsWindowVisible(first));
     EXPECT_EQ(Object()->tools.size(), 3u);
     EXPECT_TRUE(static_cast<bool>(Object()->callbacks.downloadTool));  // the second record was dropped
-    Send(WM_LBUTTONUP, CardPoint(530, 28));  // close button
+    Send(WM_LBUTTONUP, CardPoint(530, 28));                            // close button
     EXPECT_FALSE(IsWindowVisible(first));
     Sleep(100);
     EXPECT_EQ(Net.listCalls, 1);
@@ -417,8 +420,8 @@ TEST_F(ToolsWindowTest, GridPaintShowsTilesHoverButtonAndScrollbarOnlyWithMoreTh
     OpenLoaded();
     Paint();
     EXPECT_TRUE(Near(At(40, 150), 248, 247, 251, 3));  // tile 0's fill
-    EXPECT_TRUE(IsWhite(At(140, 150)));               // the gap after it
-    bool iconDrawn = false;                           // default icon in grey
+    EXPECT_TRUE(IsWhite(At(140, 150)));                // the gap after it
+    bool iconDrawn = false;                            // default icon in grey
     for (int y = 102; y < 134 && !iconDrawn; ++y)
         for (int x = 64; x < 96 && !iconDrawn; ++x) iconDrawn = At(x, y).r < 200;
     EXPECT_TRUE(iconDrawn);
@@ -430,8 +433,8 @@ TEST_F(ToolsWindowTest, GridPaintShowsTilesHoverButtonAndScrollbarOnlyWithMoreTh
     struct EdgePair {
         POINT outside, inside;
     };
-    const EdgePair edges[] = {{{41, 132}, {42, 132}}, {{118, 132}, {117, 132}},
-                              {{80, 118}, {80, 119}}, {{62, 145}, {62, 144}}};
+    const EdgePair edges[] = {
+        {{41, 132}, {42, 132}}, {{118, 132}, {117, 132}}, {{80, 118}, {80, 119}}, {{62, 145}, {62, 144}}};
     Send(WM_MOUSEMOVE, OnIcon(0));  // hovered, the button not hot
     Paint();
     std::vector<Bgra> plain;
@@ -480,8 +483,8 @@ TEST_F(ToolsWindowTest, ClickDownloadsAnAbsentToolAndStartsItOnlyAfterItsSignatu
     EXPECT_EQ(Object()->hotTile, 1);
     EXPECT_EQ(Object()->hotButtonTile, -1);  // never hot while a download runs
     Paint();
-    EXPECT_TRUE(IsWhite(At(176, 123)));    // tile 1 shows its button
-    EXPECT_TRUE(IsWhite(At(172, 132)));    // without the outline of a hot button
+    EXPECT_TRUE(IsWhite(At(176, 123)));  // tile 1 shows its button
+    EXPECT_TRUE(IsWhite(At(172, 132)));  // without the outline of a hot button
     EXPECT_TRUE(IsOverlay(At(171, 132)));
     // the downloading tile, hovered, shows only its overlay and text
     Send(WM_MOUSEMOVE, OnButton(0));

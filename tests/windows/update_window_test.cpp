@@ -124,9 +124,12 @@ TEST_F(UpdateWindowTest, HitZones) {
     ASSERT_TRUE(Open());
     RECT r;
     GetWindowRect(window_, &r);
-    const struct { int x, y; LRESULT hit; } cases[] = {
-        {3, 3, HTTRANSPARENT},        {465, 200, HTTRANSPARENT}, {200, 385, HTTRANSPARENT}, {10, 10, HTCAPTION},
-        {200, 200, HTCAPTION},        {10 + 420, 10 + 20, HTCLIENT}, {10 + 30, 10 + 320, HTCLIENT},
+    const struct {
+        int x, y;
+        LRESULT hit;
+    } cases[] = {
+        {3, 3, HTTRANSPARENT}, {465, 200, HTTRANSPARENT},     {200, 385, HTTRANSPARENT},     {10, 10, HTCAPTION},
+        {200, 200, HTCAPTION}, {10 + 420, 10 + 20, HTCLIENT}, {10 + 30, 10 + 320, HTCLIENT},
     };
     for (const auto& c : cases) {
         const LRESULT hit = SendMessageW(window_, WM_NCHITTEST, 0, MAKELPARAM(r.left + c.x, r.top + c.y));
@@ -286,7 +289,10 @@ TEST_F(UpdateWindowTest, PaintedCard) {
 TEST_F(UpdateWindowTest, LongTextsStayInsideTheirBoxes) {
     std::wstring numbers;
     while (numbers.size() < 10000) numbers += L"9.";
-    const struct { const char* name; std::wstring version, notes; } cases[] = {
+    const struct {
+        const char* name;
+        std::wstring version, notes;
+    } cases[] = {
         {"10000-character version", numbers, L""},
         {"60-character version", L"3.3.0-beta.20240607+build.1234567890.abcdefghijklmnopqrs", L""},
         {"long notes", L"3.3", std::wstring(3000, L'修')},
