@@ -21,30 +21,7 @@
 #include "core/catalogue.h"
 #include "render/spectrum_levels.h"
 #include "render/styles/style_shapes.h"
-
-namespace {
-
-long long Allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++Allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++Allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "tests/support/heap_count.h"
 
 namespace {
 
@@ -87,9 +64,9 @@ void LayoutStyle(benchmark::State& state, int style) {
     long long allocations = 0;
     std::size_t next = 0;
     for (auto _ : state) {
-        const long long before = Allocations;
+        const long long before = HeapAllocations;
         LayoutStyleShapes(style, frames[next], blocks, shapes);
-        allocations += Allocations - before;
+        allocations += HeapAllocations - before;
         next = (next + 1) % frames.size();
         benchmark::DoNotOptimize(shapes);
         benchmark::ClobberMemory();

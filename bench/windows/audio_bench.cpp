@@ -20,19 +20,9 @@
 #include <vector>
 
 #include "bench/common/audio_cases.h"
+#include "bench/windows/bench_clock.h"
 
 namespace {
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // Microseconds per step over a batch of at least minSeconds, the batch grown
 // until it lasts that long.

@@ -40,34 +40,16 @@
 
 #include "app/startup.h"
 #include "bench/common/fixed_spectrum.h"
+#include "bench/windows/bench_clock.h"
 #include "core/app_settings.h"
 #include "core/app_strings.h"
 #include "core/catalogue.h"
 #include "render/spectrum_renderer.h"
 #include "tests/support/counting_direct2d.h"
 
-// Live bytes and allocations of the C++ heap: every allocation of the renderer
-// and the styles goes through these (the Direct2D objects live in the
-// system's heaps).
-std::atomic<long long> LiveHeapBytes{0};
-std::atomic<long long> HeapAllocations{0};
-
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    LiveHeapBytes += static_cast<long long>(_msize(p));
-    ++HeapAllocations;
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    LiveHeapBytes -= static_cast<long long>(_msize(p));
-    std::free(p);
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+// Every allocation of the renderer and the styles is counted in the C++ heap
+// (the Direct2D objects live in the system's heaps).
+#include "tests/support/heap_count.h"
 
 namespace {
 
@@ -81,17 +63,6 @@ constexpr int kH = 360;
 [[maybe_unused]] void PaintThrough(void (*paint)(), HWND window) {
     MainWindowHandle = window;
     paint();
-}
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 // Frames per timing round: about 0.2 s of them, judged from one frame, at

@@ -14,30 +14,7 @@
 #include "core/catalogue.h"
 #include "render/spectrum_levels.h"
 #include "render/styles/style_shapes.h"
-
-namespace {
-
-long long Allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++Allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++Allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "support/heap_count.h"
 
 namespace {
 
@@ -71,18 +48,22 @@ protected:
 };
 
 TEST_F(StyleShapeBuffers, ARunLaidOutAgainAllocatesNothing) {
+    long long firstRuns = 0;  // the buffers made by each first run, which the counter must see
     for (int style = 0; style < kStyleCount; ++style) {
         for (int mode = 0; mode < 3; ++mode) {
             UseStyle(style, mode);
             const std::vector<SpectrumFrameData> run = FrameRun(style);
             const LedBlocks blocks = LedBlocksFromSettings(GetSettings());
             StyleShapes shapes;
+            const long long fresh = HeapAllocations;
             for (const SpectrumFrameData& f : run) LayoutStyleShapes(style, f, blocks, shapes);
-            const long long before = Allocations;
+            firstRuns += HeapAllocations - fresh;
+            const long long before = HeapAllocations;
             for (const SpectrumFrameData& f : run) LayoutStyleShapes(style, f, blocks, shapes);
-            EXPECT_EQ(Allocations - before, 0) << "style " << style << " mode " << mode;
+            EXPECT_EQ(HeapAllocations - before, 0) << "style " << style << " mode " << mode;
         }
     }
+    EXPECT_GT(firstRuns, 0);
 }
 
 void ExpectSameColor(const ColorF& a, const ColorF& b, const char* what) {

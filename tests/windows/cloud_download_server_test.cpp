@@ -24,29 +24,8 @@
 #include "support/file_bytes.h"
 #include "support/win_test_support.h"
 
-// Live and peak bytes of this program's C++ heap: every buffer of the
-// download code goes through these.
-std::atomic<long long> LiveHeapBytes{0};
-std::atomic<long long> PeakHeapBytes{0};
-
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    const long long live = LiveHeapBytes += static_cast<long long>(_msize(p));
-    long long peak = PeakHeapBytes.load();
-    while (live > peak && !PeakHeapBytes.compare_exchange_weak(peak, live)) {
-    }
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (!p) return;
-    LiveHeapBytes -= static_cast<long long>(_msize(p));
-    std::free(p);
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+// The download code's buffers are counted in this program's C++ heap.
+#include "support/heap_count.h"
 
 namespace {
 
