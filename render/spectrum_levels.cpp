@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "core/catalogue.h"
 
@@ -44,6 +45,21 @@ float WaveformRms(const std::vector<float>& samples) {
     double sum = 0.0;
     for (float x : samples) sum += static_cast<double>(x * x);
     return static_cast<float>(std::sqrt(sum / static_cast<double>(samples.size())));
+}
+
+SpectrumFrameData PublishedFrameData(int width, int height, float time, int styleId, int blockWidth,
+                                     int horizontalGap) {
+    std::array<std::uint8_t, kBandCount> bands;
+    {
+        std::lock_guard<std::mutex> lock(BandMutex);
+        bands = BandLevels;
+    }
+    float rms = 0.0f;
+    {
+        std::lock_guard<std::mutex> lock(WaveformMutex);
+        rms = WaveformRms(WaveformSamples);
+    }
+    return MakeFrameData(width, height, time, bands, rms, styleId, blockWidth, horizontalGap);
 }
 
 float FrameTimeSeconds(std::uint64_t nowMs, std::uint64_t startMs) {

@@ -44,6 +44,11 @@ SpectrumFrameData MakeFrameData(int width, int height, float time, const std::ar
 // Root mean square: squares in single, sum and root in double; 0 when empty.
 float WaveformRms(const std::vector<float>& samples);
 
+// MakeFrameData of what the analyser has published: BandLevels copied under
+// BandMutex and the RMS of WaveformSamples under WaveformMutex, each lock
+// taken alone.
+SpectrumFrameData PublishedFrameData(int width, int height, float time, int styleId, int blockWidth, int horizontalGap);
+
 // Period after which the frame time starts again at 0: below 2^14 s a float
 // still resolves 1 ms, so animations keep millisecond steps for ever.
 constexpr std::uint64_t kFrameTimePeriodMs = 4ull * 3600ull * 1000ull;

@@ -1,8 +1,6 @@
 #include "render/spectrum_renderer.h"
 
-#include <array>
 #include <cwchar>
-#include <mutex>
 #include <string>
 
 #include "audio/spectrum_analyser.h"
@@ -98,21 +96,10 @@ void RenderSpectrumWith(HDC memoryDc, int width, int height, float time, StyleRo
     if (width <= 0 || height <= 0) return;
     if (!BindRenderTarget(memoryDc, width, height)) return;
 
-    std::array<std::uint8_t, kBandCount> bands;
-    {
-        std::lock_guard<std::mutex> lock(BandMutex);
-        bands = BandLevels;
-    }
-    float rms = 0.0f;
-    {
-        std::lock_guard<std::mutex> lock(WaveformMutex);
-        rms = WaveformRms(WaveformSamples);
-    }
-
     const AppSettings& settings = GetSettings();
     SpectrumFrame frame;
-    static_cast<SpectrumFrameData&>(frame) = MakeFrameData(width, height, time, bands, rms, settings.styleId,
-                                                           settings.barBlockWidth, settings.barBlockHorizontalGap);
+    static_cast<SpectrumFrameData&>(frame) = PublishedFrameData(width, height, time, settings.styleId,
+                                                                settings.barBlockWidth, settings.barBlockHorizontalGap);
     frame.renderTarget = SpectrumRenderTarget.get();
     frame.frameBrush = SpectrumFrameBrush;
     ID2D1DCRenderTarget* target = frame.renderTarget;

@@ -8,9 +8,7 @@
 // Benchmark names: layout/<style id>.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdlib>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -31,21 +29,11 @@ constexpr int kFrames = 64;
 
 // The frames the render bench draws: the fixed spectrum at t = 1 + 0.016 i.
 std::vector<SpectrumFrameData> BenchFrames(int style) {
-    std::array<std::uint8_t, kBandCount> bands;
-    {
-        std::lock_guard<std::mutex> lock(BandMutex);
-        bands = BandLevels;
-    }
-    float rms = 0.0f;
-    {
-        std::lock_guard<std::mutex> lock(WaveformMutex);
-        rms = WaveformRms(WaveformSamples);
-    }
     const AppSettings& s = GetSettings();
     std::vector<SpectrumFrameData> frames;
     for (int i = 0; i < kFrames; ++i)
-        frames.push_back(MakeFrameData(kW, kH, 1.0f + 0.016f * static_cast<float>(i), bands, rms, style,
-                                       s.barBlockWidth, s.barBlockHorizontalGap));
+        frames.push_back(PublishedFrameData(kW, kH, 1.0f + 0.016f * static_cast<float>(i), style, s.barBlockWidth,
+                                            s.barBlockHorizontalGap));
     return frames;
 }
 
