@@ -1,6 +1,6 @@
 # Sourced by scripts/gallery and scripts/bench-render for their --against
 # option: builds the Windows measuring programs of this checkout (bench/ and
-# the counting Direct2D wrapper of the tests) against the program code of
+# the counting Direct2D wrapper and heap counter of the tests) against the program code of
 # another git revision, so that both builds are measured by the same harness.
 #
 #   tonfel_build_revision REV TARGET...   sets TONFEL_REVISION_BUILD (its build folder)
@@ -25,7 +25,7 @@ tonfel_build_revision() {
   rm -rf "$dir/src/bench"
   cp -r "$root/bench" "$dir/src/bench"
   mkdir -p "$dir/src/tests/support"
-  cp "$root/tests/support/counting_direct2d.h" "$dir/src/tests/support/"
+  cp "$root/tests/support/counting_direct2d.h" "$root/tests/support/heap_count.h" "$dir/src/tests/support/"
   (cd "$dir/src" && cmake --preset windows -B "$dir/windows" >/dev/null &&
     cmake --build "$dir/windows" --target "$@" -j "$(nproc)") >"$dir/build.log" 2>&1 || {
     cat "$dir/build.log" >&2
