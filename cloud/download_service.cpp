@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
 #include "cloud/cloud_api.h"
 #include "cloud/cloud_info.h"
 #include "cloud/cloud_protocol.h"
@@ -35,41 +33,16 @@ std::wstring DownloadErrorText(const HttpOutcome& outcome) {
                                : L"下载失败(GetLastError=" + std::to_wstring(outcome.error) + L")";
 }
 
-// Streams the file at url into path as it arrives: no whole-file buffer, no
-// length limit. Returns the tool download's error text, empty on success; a
-// failed or empty transfer leaves no file behind.
+// Streams the file at url into path. Returns the tool download's error
+// text, empty on success; a failed or empty transfer leaves no file behind.
 std::wstring FetchToFile(const DownloadServiceSettings& settings, const std::wstring& url, const std::wstring& path) {
     if (!HasHttpScheme(url)) return L"文件下载失败: 地址无效";
-    const ServerUrl server = SplitServerUrl(WideToUtf8(url));
-    HANDLE file = INVALID_HANDLE_VALUE;
-    bool createFailed = false;
-    bool writeFailed = false;
-    std::uint64_t written = 0;
-    const HttpOutcome outcome = HttpGet(
-        server, Utf8ToWide(server.path), settings.userAgent, HttpBody::Read,
-        [&](const char* data, DWORD size) {
-            DWORD done = 0;
-            if (!WriteFile(file, data, size, &done, nullptr) || done != size) {
-                writeFailed = true;
-                return false;
-            }
-            written += size;
-            return true;
-        },
-        [&](std::uint64_t) {
-            // Only once the status is 2xx: a refused download never touches the target.
-            file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-            createFailed = file == INVALID_HANDLE_VALUE;
-            return !createFailed;
-        },
-        settings.timeouts);
-    const bool created = file != INVALID_HANDLE_VALUE;
-    if (created) CloseHandle(file);
-    if (outcome.ok && written > 0) return {};
-    if (created) DeleteFileW(path.c_str());
-    if (createFailed) return L"无法写入本地文件";
-    if (writeFailed) return L"写入文件失败";
-    return L"文件下载失败: " + (outcome.ok ? std::wstring() : DownloadErrorText(outcome));
+    const FileFetchOutcome fetched = HttpGetToFile(url, path, settings.userAgent, settings.timeouts);
+    if (fetched.http.ok && fetched.written > 0) return {};
+    if (fetched.created) DeleteFileW(path.c_str());
+    if (fetched.createFailed) return L"无法写入本地文件";
+    if (fetched.writeFailed) return L"写入文件失败";
+    return L"文件下载失败: " + (fetched.http.ok ? std::wstring() : DownloadErrorText(fetched.http));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "cloud/update_worker.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -47,7 +48,7 @@ std::wstring SignedPackageAddress(const std::wstring& packageAddress) {
     return url;
 }
 
-unsigned UpdateThreadEntry(void* argument) {
+unsigned __stdcall UpdateThreadEntry(void* argument) {
     std::unique_ptr<UpdateRun> run(static_cast<UpdateRun*>(argument));
     UpdateThread(std::move(*run));
     return 0;
@@ -98,29 +99,15 @@ void StartUpdate(HWND window, SoftwareUpdateWindow& self) {
 
 bool DownloadToFile(const std::wstring& url, const std::wstring& packagePath, HWND window) {
     if (!HasHttpScheme(url)) return false;
-    const ServerUrl server = SplitServerUrl(WideToUtf8(url));
-    HANDLE file = INVALID_HANDLE_VALUE;
-    DWORD total = 0;
-    DWORD received = 0;
-    const HttpOutcome outcome = HttpGet(
-        server, Utf8ToWide(server.path), L"TonfelSpectrumUpdater/" + AppVersion, HttpBody::Read,
-        [&](const char* data, DWORD size) {
-            DWORD written = 0;
-            if (!WriteFile(file, data, size, &written, nullptr) || written != size) return false;
-            received += size;
-            PostProgress(window, received, total);
-            return true;
-        },
-        [&](DWORD contentLength) {
-            total = contentLength;
-            file = CreateFileW(packagePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
-            return file != INVALID_HANDLE_VALUE;
-        });
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    // The progress message carries 32-bit counts.
+    const FileFetchOutcome fetched =
+        HttpGetToFile(url, packagePath, L"TonfelSpectrumUpdater/" + AppVersion, HttpTimeouts{},
+                      [window](std::uint64_t written, std::uint64_t total) {
+                          PostProgress(window, static_cast<DWORD>(written), static_cast<DWORD>(total));
+                      });
     // Also when the file was never created: an older package of that name goes.
-    if (!outcome.ok) DeleteFileW(packagePath.c_str());
-    return outcome.ok;
+    if (!fetched.http.ok) DeleteFileW(packagePath.c_str());
+    return fetched.http.ok;
 }
 
 bool DownloadUpdatePackage(HWND window, const std::wstring& packageAddress, const std::wstring& packagePath) {
