@@ -11,7 +11,7 @@
 
 namespace {
 
-unsigned CloudInitThreadEntry(void* window) {
+unsigned __stdcall CloudInitThreadEntry(void* window) {
     CloudInitThread(static_cast<HWND>(window));
     return 0;
 }
