@@ -309,8 +309,9 @@ void StepStyle(int delta) {
 
 void ApplyTopmost(bool show) {
     if (!MainWindowHandle) return;
+    // Never activates: a setting changed in the settings window leaves that window active.
     SetWindowPos(MainWindowHandle, GetSettings().alwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : 0));
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : 0));
     if (show) PaintSpectrumWindow(MainWindowHandle);
 }
 

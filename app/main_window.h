@@ -56,6 +56,7 @@ void SetLockMode(bool locked);
 void StepStyle(int delta);
 
 // The always-on-top z-order; with show, the window is shown and painted too.
+// The window is never activated.
 void ApplyTopmost(bool show);
 
 // Posts WM_EXIT_REQUEST to the main window.

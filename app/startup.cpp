@@ -34,14 +34,26 @@ BOOL CALLBACK CollectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
     info.cbSize = sizeof info;
     if (GetMonitorInfoW(monitor, &info)) {
         const RECT& w = info.rcWork;
-        reinterpret_cast<std::vector<PlacementRect>*>(param)->push_back({w.left, w.top, w.right, w.bottom});
+        reinterpret_cast<std::vector<MonitorWorkArea>*>(param)->push_back(
+            {{w.left, w.top, w.right, w.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
     }
     return TRUE;
 }
 
 }  // namespace
 
-HWND CreateMainWindow(HINSTANCE instance) {
+std::vector<MonitorWorkArea> ListMonitorWorkAreas() {
+    std::vector<MonitorWorkArea> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, CollectWorkArea, reinterpret_cast<LPARAM>(&monitors));
+    if (monitors.empty()) {
+        RECT work{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        monitors.push_back({{work.left, work.top, work.right, work.bottom}, true});
+    }
+    return monitors;
+}
+
+HWND CreateMainWindow(HINSTANCE instance, const MonitorLister& listMonitors) {
     AppIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP_ICON));
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -58,14 +70,7 @@ HWND CreateMainWindow(HINSTANCE instance) {
     const AppSettings& settings = GetSettings();
     const int width = settings.windowWidth;
     const int height = settings.windowHeight;
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const PlacementRect primary{work.left, work.top, work.right, work.bottom};
-    std::vector<PlacementRect> workAreas;
-    EnumDisplayMonitors(nullptr, nullptr, CollectWorkArea, reinterpret_cast<LPARAM>(&workAreas));
-    if (workAreas.empty()) workAreas.push_back(primary);
-    const PlacementPoint origin =
-        ChooseWindowOrigin(settings.windowX, settings.windowY, width, height, primary, workAreas);
+    const PlacementPoint origin = ChooseWindowOrigin(settings.windowX, settings.windowY, width, height, listMonitors());
 
     MainWindowHandle =
         CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW, kMainWindowClass, AppName.c_str(), WS_POPUP | WS_MINIMIZEBOX,
@@ -95,7 +100,7 @@ int RunProgram(HINSTANCE instance) {
     int exitCode = kExitNoMainWindow;
     // Without its window the program could never show itself or be ended
     // while it holds the lock: give the lock back at once.
-    if (CreateMainWindow(instance)) {
+    if (CreateMainWindow(instance, ListMonitorWorkAreas)) {
         InstallWindowOpeners();
         ApplyTopmost(false);
         SetTimer(MainWindowHandle, kCloudInitTimeoutTimer, kCloudInitTimeoutMs, nullptr);

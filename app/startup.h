@@ -3,6 +3,11 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <vector>
+
+#include "app/window_placement.h"
+
 extern HWND MainWindowHandle;  // the spectrum window
 extern HANDLE InstanceMutex;   // single-instance mutex, held until exit
 extern HICON AppIcon;          // icon 101, system large size
@@ -16,9 +21,16 @@ constexpr UINT kRenderTimerMs = 16;
 constexpr UINT_PTR kCloudInitTimeoutTimer = 3;  // CloudInitTimeoutTimer
 constexpr UINT kCloudInitTimeoutMs = 12000;
 
+// The work areas of the monitors now attached, the primary's marked
+// (EnumDisplayMonitors, GetMonitorInfoW); never empty.
+std::vector<MonitorWorkArea> ListMonitorWorkAreas();
+using MonitorLister = std::function<std::vector<MonitorWorkArea>()>;
+
 // Registers the main window class and creates the hidden main window at its
-// saved or centred place. Returns the window, also stored in MainWindowHandle.
-HWND CreateMainWindow(HINSTANCE instance);
+// saved place or centred on the primary work area, among the monitors that
+// listMonitors gives (the program passes ListMonitorWorkAreas). Returns the
+// window, also stored in MainWindowHandle.
+HWND CreateMainWindow(HINSTANCE instance, const MonitorLister& listMonitors);
 
 // The whole run of the program, from the single-instance mutex to the end of
 // the message loop; wWinMain returns its result. 0 for a normal end and for a

@@ -39,29 +39,30 @@ TEST(WindowPlacement, Cases) {
         {"far away", 2147483647, -2147483647 - 1, 760, 360, 260, 200},
     };
     for (const Case& c : cases) {
-        const PlacementPoint p = ChooseWindowOrigin(c.x, c.y, c.w, c.h, work, {work});
+        const PlacementPoint p = ChooseWindowOrigin(c.x, c.y, c.w, c.h, {{work, true}});
         EXPECT_EQ(p.x, c.wantX) << c.what;
         EXPECT_EQ(p.y, c.wantY) << c.what;
     }
     // Halving truncates toward zero: (1280 - 1501) / 2 = -110, (760 - 361) / 2 = 199.
-    const PlacementPoint odd = ChooseWindowOrigin(-1, -1, 1501, 361, work, {work});
+    const PlacementPoint odd = ChooseWindowOrigin(-1, -1, 1501, 361, {{work, true}});
     EXPECT_EQ(odd.x, -110);
     EXPECT_EQ(odd.y, 199);
 }
 
 // Several monitors: a primary 1920 x 1080 (taskbar below), a smaller one to
 // its right whose top edges line up, and one on the left above the primary's
-// top. The virtual screen's bounding box holds gaps that no monitor shows.
+// top, listed before the primary. The virtual screen's bounding box holds
+// gaps that no monitor shows.
 TEST(WindowPlacement, MonitorsOfUnequalSize) {
-    const PlacementRect primary{0, 0, 1920, 1040};
-    const PlacementRect right{1920, 0, 3200, 720};
-    const PlacementRect left{-1280, -300, 0, 724};
-    const std::vector<PlacementRect> all{primary, right, left};
+    const MonitorWorkArea primary{{0, 0, 1920, 1040}, true};
+    const MonitorWorkArea right{{1920, 0, 3200, 720}, false};
+    const MonitorWorkArea left{{-1280, -300, 0, 724}, false};
+    const std::vector<MonitorWorkArea> all{left, primary, right};
     const int w = 760, h = 360;
     const int cx = (1920 - w) / 2, cy = (1040 - h) / 2;
     struct Case {
         const char* what;
-        std::vector<PlacementRect> areas;
+        std::vector<MonitorWorkArea> monitors;
         int x, y;
         int wantX, wantY;
     };
@@ -77,12 +78,13 @@ TEST(WindowPlacement, MonitorsOfUnequalSize) {
         {"just under the right monitor", all, 2200, 720, cx, cy},
         {"one pixel row on the primary, the rest in the gap", all, 1200, 1039, 1200, 1039},
         {"taskbar strip of the primary only", {primary}, 100, 1040, cx, cy},
-        {"right monitor removed", {primary, left}, 2200, 100, cx, cy},
+        {"right monitor removed", {left, primary}, 2200, 100, cx, cy},
         {"left monitor removed", {primary, right}, -1000, -250, cx, cy},
         {"unset with all monitors", all, -1, 100, cx, cy},
+        {"none marked primary: the first", {{right.work, false}, {primary.work, false}}, -1, -1, 1920 + 260, 180},
     };
     for (const Case& c : cases) {
-        const PlacementPoint p = ChooseWindowOrigin(c.x, c.y, w, h, primary, c.areas);
+        const PlacementPoint p = ChooseWindowOrigin(c.x, c.y, w, h, c.monitors);
         EXPECT_EQ(p.x, c.wantX) << c.what;
         EXPECT_EQ(p.y, c.wantY) << c.what;
     }

@@ -53,7 +53,7 @@ protected:
         OpenUpdateWindow = CountingOpener;
         OpenerCalls = 0;
         OpenerSucceeds = true;
-        window = CreateMainWindow(GetModuleHandleW(nullptr));
+        window = CreateMainWindow(GetModuleHandleW(nullptr), ListMonitorWorkAreas);
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {

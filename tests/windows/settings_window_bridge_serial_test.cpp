@@ -30,9 +30,16 @@ using testing_support::ScratchDir;
 using testing_support::WaitFor;
 
 int RenderTicks = 0;
+int StandInCloses = 0;
 
 LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER && wParam == kRenderTimer) ++RenderTicks;
+    // Hidden, as the main window does, so that the suite keeps its stand-in.
+    if (message == WM_CLOSE) {
+        ++StandInCloses;
+        ShowWindow(window, SW_HIDE);
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -192,6 +199,37 @@ TEST_F(SettingsBridgeTest, CheckboxShowsAHiddenSpectrumWindowAnimated) {
     EXPECT_TRUE(WaitFor([] { return RenderTicks >= 3; }, 10000));
     // The flush writes the change 80 ms later.
     EXPECT_TRUE(WaitFor([] { return IniInt(L"Behavior", L"AlwaysOnTop") == 1; }, 10000));
+}
+
+// A checkbox leaves the settings window active, whether the z-order callback
+// shows the hidden spectrum window or only changes its z-order; Alt+F4 then
+// closes the settings window.
+TEST_F(SettingsBridgeTest, AlwaysOnTopLeavesTheSettingsWindowActive) {
+    OpenSettings();
+    const HWND w = SettingsWindowInstance->window;
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == w; }, 10000));
+    ShowWindow(MainWindowHandle, SW_HIDE);
+    for (const bool onTop : {true, false}) {
+        SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, Page(25, 95));
+        ASSERT_EQ(GetSettings().alwaysOnTop, onTop);
+        EXPECT_TRUE(IsWindowVisible(MainWindowHandle));
+        EXPECT_EQ(GetActiveWindow(), w) << "always on top " << onTop;
+        EXPECT_EQ(GetForegroundWindow(), w) << "always on top " << onTop;
+    }
+
+    StandInCloses = 0;
+    INPUT keys[4] = {};
+    const WORD codes[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = codes[i];
+        keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+    }
+    ASSERT_EQ(SendInput(4, keys, sizeof(INPUT)), 4u);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(w) || StandInCloses > 0; }, 10000));
+    EXPECT_FALSE(IsWindowVisible(w));
+    EXPECT_EQ(StandInCloses, 0);
+    EXPECT_TRUE(IsWindowVisible(MainWindowHandle));
 }
 
 TEST_F(SettingsBridgeTest, RestoreDefaultsUnlocksRemovesTheRunValueAndSavesAtOnce) {
