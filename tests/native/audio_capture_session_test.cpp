@@ -208,10 +208,7 @@ TEST_F(CaptureSessionTest, EveryStreamFaultEndsTheLoopOrFeedsSilence) {
     const std::size_t played = 40;
     const Packets packets = TonePackets(60, 0.1f);
 
-    // Zero packets after the tone that bring every band to 0.
-    Packets falling(packets.begin(), packets.begin() + played);
-    while (Straight(falling).levels != BandBytes{}) falling.emplace_back(kFrames * 8, 0);
-    const std::uint64_t fallUs = (falling.size() - played) * kPeriodUs;
+    const std::uint64_t fallUs = testing_support::SilenceFallUs({packets.begin(), packets.begin() + played}, kPeriodUs);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -64,7 +64,8 @@ inline BandBytes PublishedLevels() {
     return BandLevels;
 }
 
-// How the stream fails once faultAfter packets were read.
+// How the stream fails once faultAfter packets were read, or all it had
+// arrived and were read or overwritten.
 enum class Fault {
     None,
     SizeFails,       // GetNextPacketSize fails
@@ -142,7 +143,8 @@ public:
 
 private:
     bool Faulty() {
-        if (fault == Fault::None || read.size() < faultAfter) return false;
+        const bool spent = next_ == packets_.size() && pending_.empty();
+        if (fault == Fault::None || (read.size() < faultAfter && !spent)) return false;
         if (!faultUs) {
             faultUs = nowUs;
             levelsAtFault = PublishedLevels();
@@ -181,6 +183,13 @@ inline Capture StraightCapture(const Packets& packets) {
     std::lock_guard<std::mutex> bands(BandMutex);
     std::lock_guard<std::mutex> waveform(WaveformMutex);
     return {BandLevels, WaveformSamples};
+}
+
+// How long true silence after these packets takes to bring every band to 0.
+inline std::uint64_t SilenceFallUs(const Packets& packets, std::uint64_t periodUs) {
+    Packets falling = packets;
+    while (StraightCapture(falling).levels != BandBytes{}) falling.emplace_back(kPacketFrames * 8, 0);
+    return (falling.size() - packets.size()) * periodUs;
 }
 
 }  // namespace testing_support
