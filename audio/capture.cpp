@@ -1,6 +1,7 @@
 // Endpoint enumeration, default lookups, source switching and the capture
 // thread. Every Core Audio failure is silent: an unreadable endpoint is left
-// out, a failed set-up or a lost endpoint ends the thread. The thread polls:
+// out; a failed set-up, or any failed read of the stream (the endpoint lost),
+// ends the thread. The thread polls:
 // it reads every packet that is ready, then sleeps about half a device period
 // (IdleWaitMs: 5 ms at the usual 10 ms period, where a 1 ms sleep woke it a
 // thousand times a second), short enough that the endpoint's buffer never
@@ -86,6 +87,8 @@ std::uint64_t SteadyNowUs() {
     return static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+void SleepMs(std::uint32_t ms) { Sleep(ms); }
+
 // The endpoint's capture client as the capture loop reads it.
 PacketSource EndpointPackets(IAudioCaptureClient* capture) {
     PacketSource source;
@@ -100,16 +103,17 @@ PacketSource EndpointPackets(IAudioCaptureClient* capture) {
         UINT32 count = 0;
         DWORD flags = 0;
         const HRESULT got = capture->GetBuffer(&buffer, &count, &flags, nullptr, nullptr);
-        if (FAILED(got) || got == AUDCLNT_S_BUFFER_EMPTY) return false;
+        if (FAILED(got)) return PacketRead::Failed;
+        if (got == AUDCLNT_S_BUFFER_EMPTY) return PacketRead::None;
         data = buffer;
         frames = count;
         silent = (flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0;
-        return true;
+        return PacketRead::Packet;
     };
     source.releasePacket = [capture](std::uint32_t frames) { capture->ReleaseBuffer(frames); };
     source.running = [] { return CaptureRunning.load(); };
-    source.nowUs = SteadyNowUs;
-    source.wait = [](std::uint32_t ms) { Sleep(ms); };
+    source.nowUs = CaptureClockUs;
+    source.wait = CaptureWait;
     return source;
 }
 
@@ -118,7 +122,7 @@ void RunCapture(const DeviceEntry& entry) {
     const CaptureStreamOpener open = OpenCaptureStream;
     if (!open || !open(entry, stream) || !stream.capture) return;
     CaptureSession session;
-    BeginCaptureSession(session, stream.format, stream.periodUs, SteadyNowUs());
+    BeginCaptureSession(session, stream.format, stream.periodUs, CaptureClockUs());
     RunCaptureLoop(session, EndpointPackets(stream.capture.get()), IdleWaitMs(stream.periodUs, stream.bufferUs));
 }
 
@@ -144,6 +148,8 @@ bool StartCaptureThread(const DeviceEntry& entry) {
 
 ThreadStartFunction StartCaptureThreadFunction = StartThread;
 CaptureStreamOpener OpenCaptureStream = OpenEndpointStream;
+CaptureClockFunction CaptureClockUs = SteadyNowUs;
+CaptureWaitFunction CaptureWait = SleepMs;
 
 CaptureStream::~CaptureStream() {
     if (client) client->Stop();

@@ -47,6 +47,12 @@ bool OpenEndpointStream(const DeviceEntry& entry, CaptureStream& stream);
 // it to hand the thread packets of their own.
 using CaptureStreamOpener = bool (*)(const DeviceEntry& entry, CaptureStream& stream);
 extern CaptureStreamOpener OpenCaptureStream;
+// The capture thread's clock in microseconds and its wait between looks: the
+// steady clock and Sleep; tests replace both with a clock of their own.
+using CaptureClockFunction = std::uint64_t (*)();
+using CaptureWaitFunction = void (*)(std::uint32_t ms);
+extern CaptureClockFunction CaptureClockUs;
+extern CaptureWaitFunction CaptureWait;
 
 // Active playback endpoints, then active recording endpoints; unreadable
 // ones are left out. Empty when the enumerator cannot be created.
@@ -72,8 +78,9 @@ void SelectCaptureDevice(const std::wstring& id);
 void UseDefaultDevice();
 
 // The capture thread's body, in a multithreaded COM apartment of its own.
-// Ends by itself when the endpoint cannot be opened or is lost. However it
-// ends, it leaves the published bands and waveform empty, as in silence.
+// Ends by itself when the endpoint cannot be opened or a read of it fails
+// (the endpoint is lost). However it ends, it leaves the published bands and
+// waveform empty, as in silence.
 void CaptureThread(DeviceEntry entry);
 
 // The reading fields of a WAVEFORMATEX (with its extensible subformat when

@@ -79,18 +79,22 @@ std::uint32_t IdleWaitMs(std::uint64_t periodUs, std::uint64_t bufferUs) {
 void RunCaptureLoop(CaptureSession& session, const PacketSource& source, std::uint32_t waitMs) {
     while (source.running()) {
         std::uint32_t packet = 0;
-        if (!source.nextPacketSize(packet)) return;  // stream lost
-        if (packet == 0) CaptureIdle(session, source.nowUs());
+        if (!source.nextPacketSize(packet)) return;
+        PacketRead read = PacketRead::None;
         while (packet != 0 && source.running()) {
             const std::uint8_t* data = nullptr;
             std::uint32_t frames = 0;
             bool silent = false;
-            if (!source.getPacket(data, frames, silent)) break;
+            read = source.getPacket(data, frames, silent);
+            if (read != PacketRead::Packet) break;
             MixPacket(session, data, frames, silent, source.nowUs());
             source.releasePacket(frames);
             AnalyseHeldSamples(session);
-            if (!source.nextPacketSize(packet)) break;
+            if (!source.nextPacketSize(packet)) return;
         }
+        if (read == PacketRead::Failed) return;
+        // No packet this pass: time toward a stall.
+        if (read == PacketRead::None) CaptureIdle(session, source.nowUs());
         source.wait(waitMs);
     }
 }

@@ -56,13 +56,19 @@ std::uint64_t CaptureIdle(CaptureSession& session, std::uint64_t nowUs);
 // whole milliseconds, at least 1 and at most 20 (a stop waits that long).
 std::uint32_t IdleWaitMs(std::uint64_t periodUs, std::uint64_t bufferUs);
 
+// What reading an announced packet gave.
+enum class PacketRead {
+    Packet,  // data, frames and silent are set; released after use
+    None,    // none after all: announced but not delivered
+    Failed,  // the stream is lost
+};
+
 // What the capture loop reads a started stream through, and its clock.
 struct PacketSource {
     // The frames of the next packet, 0 when none is ready; false when the
     // stream is lost.
     std::function<bool(std::uint32_t& frames)> nextPacketSize;
-    // The next packet; false when there is none after all or reading failed.
-    std::function<bool(const std::uint8_t*& data, std::uint32_t& frames, bool& silent)> getPacket;
+    std::function<PacketRead(const std::uint8_t*& data, std::uint32_t& frames, bool& silent)> getPacket;
     std::function<void(std::uint32_t frames)> releasePacket;
     // Whether the loop may go on; asked before every packet.
     std::function<bool()> running;
@@ -71,8 +77,8 @@ struct PacketSource {
 };
 
 // Passes while the source runs. A pass reads every ready packet (mixed, then
-// analysed once more than 4096 samples are held) or, when none is ready,
-// feeds a stalled stream's silence (CaptureIdle); a failed read ends the pass
-// early. Then it waits waitMs. Returns when the source stops running or its
-// stream is lost.
+// analysed once more than 4096 samples are held) or, when none is ready or an
+// announced one is not delivered, feeds a stalled stream's silence
+// (CaptureIdle). Then it waits waitMs. Returns when the source stops running
+// or a read fails (the stream is lost).
 void RunCaptureLoop(CaptureSession& session, const PacketSource& source, std::uint32_t waitMs);

@@ -3,42 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 #include "audio/capture_session.h"
 #include "audio/spectrum_analyser.h"
+#include "support/simulated_capture_stream.h"
 
 namespace {
 
-constexpr std::uint32_t kFrames = 480;  // 10 ms at 48 kHz
+using testing_support::Capture;
+using testing_support::Fault;
+using testing_support::Packets;
+using testing_support::SimulatedStream;
+using testing_support::StereoFloat;
+using testing_support::Tone;
+using testing_support::TonePackets;
+
+constexpr std::uint32_t kFrames = testing_support::kPacketFrames;  // 10 ms at 48 kHz
 constexpr std::uint64_t kPeriodUs = 10000;
-
-SampleFormat StereoFloat(std::uint32_t rate = 48000) {
-    SampleFormat f;
-    f.formatTag = kWaveFormatIeeeFloat;
-    f.channels = 2;
-    f.samplesPerSec = rate;
-    f.bitsPerSample = 32;
-    f.blockAlign = 8;
-    return f;
-}
-
-// Stereo float packets of a 1 kHz tone, continuing phase across packets.
-struct Tone {
-    std::uint64_t frame = 0;
-    std::vector<std::uint8_t> Next(float amplitude) {
-        std::vector<float> v(kFrames * 2);
-        for (std::uint32_t i = 0; i < kFrames; ++i, ++frame) {
-            const float s = amplitude * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 1000.0 * frame / 48000.0));
-            v[2 * i] = s;
-            v[2 * i + 1] = s;
-        }
-        std::vector<std::uint8_t> bytes(v.size() * 4);
-        std::memcpy(bytes.data(), v.data(), bytes.size());
-        return bytes;
-    }
-};
 
 int MaxLevel() { return *std::max_element(BandLevels.begin(), BandLevels.end()); }
 
@@ -165,113 +147,9 @@ TEST_F(CaptureSessionTest, BadFormatsStayBounded) {
     }
 }
 
-// An endpoint on a clock of its own: a packet of kFrames every period, held
-// in a buffer of a few periods whose oldest packet is overwritten when the
-// reader is late (as a shared-mode capture buffer does). Waits move the clock.
-class SimulatedStream {
-public:
-    SimulatedStream(std::uint64_t periodUs, std::uint32_t bufferPackets, std::vector<std::vector<std::uint8_t>> packets)
-        : periodUs_(periodUs), bufferPackets_(bufferPackets), packets_(std::move(packets)) {}
-
-    bool NextPacketSize(std::uint32_t& frames) {
-        Arrive();
-        if (lostAfter_ >= 0 && static_cast<int>(read.size()) >= lostAfter_) return false;
-        frames = pending_.empty() ? 0 : kFrames;
-        return true;
-    }
-    bool GetPacket(const std::uint8_t*& data, std::uint32_t& frames, bool& silent) {
-        Arrive();
-        if (failReads_ > 0) {
-            --failReads_;
-            return false;
-        }
-        if (pending_.empty()) return false;
-        data = packets_[pending_.front()].data();
-        frames = kFrames;
-        silent = false;
-        return true;
-    }
-    void ReleasePacket(std::uint32_t frames) {
-        EXPECT_EQ(kFrames, frames);
-        read.push_back(pending_.front());
-        pending_.pop_front();
-    }
-    bool Running() { return nowUs < endUs; }
-    std::uint64_t NowUs() { return nowUs; }
-    void Wait(std::uint32_t ms) {
-        Arrive();
-        if (!pending_.empty()) ++waitsWithPacketReady;
-        waits.push_back(ms);
-        nowUs += std::uint64_t{ms} * 1000;
-    }
-
-    // The capture loop's view of this stream.
-    PacketSource Source() {
-        PacketSource source;
-        source.nextPacketSize = [this](std::uint32_t& frames) { return NextPacketSize(frames); };
-        source.getPacket = [this](const std::uint8_t*& data, std::uint32_t& frames, bool& silent) {
-            return GetPacket(data, frames, silent);
-        };
-        source.releasePacket = [this](std::uint32_t frames) { ReleasePacket(frames); };
-        source.running = [this] { return Running(); };
-        source.nowUs = [this] { return NowUs(); };
-        source.wait = [this](std::uint32_t ms) { Wait(ms); };
-        return source;
-    }
-
-    // Options: the stream is lost once this many packets were read; the next
-    // reads fail.
-    int lostAfter_ = -1;
-    int failReads_ = 0;
-
-    std::uint64_t nowUs = 5000000;
-    std::uint64_t endUs = 0;
-    std::vector<std::size_t> read;  // indices of the packets read, in order
-    std::vector<std::uint32_t> waits;
-    int waitsWithPacketReady = 0;
-    int overwritten = 0;
-
-private:
-    void Arrive() {
-        while (next_ < packets_.size() && startUs_ + (next_ + 1) * periodUs_ <= nowUs) {
-            pending_.push_back(next_++);
-            if (pending_.size() > bufferPackets_) {
-                pending_.pop_front();
-                ++overwritten;
-            }
-        }
-    }
-    std::uint64_t periodUs_;
-    std::uint32_t bufferPackets_;
-    std::vector<std::vector<std::uint8_t>> packets_;
-    std::uint64_t startUs_ = 5000000;
-    std::size_t next_ = 0;
-    std::deque<std::size_t> pending_;
-};
-
-struct Capture {
-    BandBytes levels;
-    std::vector<float> waveform;
-};
-
 Capture Published() { return {BandLevels, WaveformSamples}; }
 
-// The levels and waveform the analyser publishes when every packet is read once, in order.
-Capture Straight(const std::vector<std::vector<std::uint8_t>>& packets) {
-    BandLevels.fill(0);
-    WaveformSamples.clear();
-    CaptureSession session;
-    BeginCaptureSession(session, StereoFloat(), kPeriodUs, 0);
-    for (const auto& p : packets) CapturePacket(session, p.data(), kFrames, false, 0);
-    return Published();
-}
-
-std::vector<std::vector<std::uint8_t>> TonePackets(int count, float amplitude) {
-    Tone tone;
-    std::vector<std::vector<std::uint8_t>> packets;
-    for (int i = 0; i < count; ++i) packets.push_back(tone.Next(amplitude));
-    return packets;
-}
+Capture Straight(const Packets& packets) { return testing_support::StraightCapture(packets); }
 
 // The loop waits between looks, as long as it can without the buffer
 // overflowing, and so reads every packet: the bands come out as they would
@@ -281,7 +159,7 @@ TEST_F(CaptureSessionTest, LoopWaitsBetweenLooksAndKeepsEveryPacket) {
         std::uint64_t periodUs;
         std::uint32_t bufferPackets;
     };
-    const std::vector<std::vector<std::uint8_t>> packets = TonePackets(150, 0.1f);
+    const Packets packets = TonePackets(150, 0.1f);
     const Capture straight = Straight(packets);
     ASSERT_GT(straight.levels[52], 100);
     for (const Case c : {Case{10000, 3}, Case{10000, 2}, Case{10000, 1}, Case{3000, 3}, Case{20000, 2}}) {
@@ -313,27 +191,47 @@ TEST_F(CaptureSessionTest, LoopWaitsBetweenLooksAndKeepsEveryPacket) {
     }
 }
 
-TEST_F(CaptureSessionTest, LoopEndsWhenTheStreamIsLostAndSkipsOnlyAPassOnAFailedRead) {
-    const std::vector<std::vector<std::uint8_t>> packets = TonePackets(60, 0.1f);
-    SimulatedStream lost(kPeriodUs, 3, packets);
-    const std::uint64_t start = lost.nowUs;
-    lost.endUs = start + 10000000;
-    lost.lostAfter_ = 20;
-    RunCaptureLoop(session, lost.Source(), IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
-    EXPECT_EQ(20u, lost.read.size());
-    EXPECT_LE(lost.nowUs, start + 21 * kPeriodUs) << "the loop went on after the stream was lost";
+// However the stream fails while a tone plays, the levels cannot freeze: a
+// failed read ends the loop at once (the capture thread then empties the
+// bands), and packets announced but never delivered count as a quiet stream
+// whose silence is fed from one stall after the last packet.
+TEST_F(CaptureSessionTest, EveryStreamFaultEndsTheLoopOrFeedsSilence) {
+    struct Case {
+        const char* what;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"GetNextPacketSize fails", Fault::SizeFails},
+        {"GetBuffer fails", Fault::ReadFails},
+        {"packets announced, never delivered", Fault::NeverDelivered},
+    };
+    const std::size_t played = 40;
+    const Packets packets = TonePackets(60, 0.1f);
 
-    const Capture straight = Straight(packets);
-    BandLevels.fill(0);
-    WaveformSamples.clear();
-    SimulatedStream failing(kPeriodUs, 3, packets);
-    failing.endUs = failing.nowUs + (packets.size() + 1) * kPeriodUs;
-    failing.failReads_ = 2;
-    BeginCaptureSession(session, StereoFloat(), kPeriodUs, failing.nowUs);
-    RunCaptureLoop(session, failing.Source(), IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
-    EXPECT_EQ(packets.size(), failing.read.size());
-    EXPECT_EQ(0, failing.overwritten);
-    EXPECT_EQ(straight.levels, Published().levels);
+    const std::uint64_t fallUs = testing_support::SilenceFallUs({packets.begin(), packets.begin() + played}, kPeriodUs);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BandLevels.fill(0);
+        WaveformSamples.clear();
+        SimulatedStream stream(kPeriodUs, 3, packets);
+        stream.fault = c.fault;
+        stream.faultAfter = played;
+        stream.endUs = stream.nowUs + 10000000;
+        BeginCaptureSession(session, StereoFloat(), kPeriodUs, stream.nowUs);
+        RunCaptureLoop(session, stream.Source(), IdleWaitMs(kPeriodUs, 3 * kPeriodUs));
+
+        EXPECT_EQ(played, stream.read.size());
+        ASSERT_NE(0u, stream.faultUs);
+        EXPECT_GT(stream.levelsAtFault[52], 100);
+        if (c.fault == Fault::NeverDelivered) {
+            EXPECT_GE(stream.nowUs, stream.endUs);
+            ASSERT_NE(0u, stream.levelsZeroUs) << "the levels froze";
+            EXPECT_LE(stream.levelsZeroUs, stream.faultUs + kMinStallUs + fallUs + kPeriodUs);
+        } else {
+            EXPECT_EQ(stream.faultUs, stream.nowUs) << "the loop went on after the stream was lost";
+        }
+    }
 }
 
 // A stream that goes quiet (a loopback of an endpoint that stops playing):

@@ -1,8 +1,10 @@
-// The capture thread on a stream of this test's own (the stream opener and
-// the thread start are replaced): every packet reaches the analyser as it
-// would read straight, and however the capture ends - the endpoint lost after
-// a tone, a set-up that fails, a thread that cannot start - the bars fall to
-// zero, and the next selection captures again.
+// The capture thread on a stream of this test's own (the stream opener, the
+// thread's clock and wait, and the thread start are replaced): a simulated
+// endpoint releases packets on a clock that only the thread's waits move, so
+// the thread reads every packet only if it waits as long as its loop computes
+// from the device period and buffer; and however the capture ends - the
+// endpoint lost or failing after a tone, a set-up that fails, a thread that
+// cannot start - the bars fall to zero, and the next selection captures again.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,8 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "audio/capture.h"
@@ -19,48 +19,22 @@
 #include "audio/source_selection.h"
 #include "audio/spectrum_analyser.h"
 #include "core/app_settings.h"
+#include "support/simulated_capture_stream.h"
 #include "support/win_test_support.h"
 
 namespace {
 
+using testing_support::Fault;
+using testing_support::Packets;
+using testing_support::SimulatedStream;
+using testing_support::StereoFloat;
+using testing_support::TonePackets;
 using testing_support::WaitFor;
 
-constexpr UINT32 kFrames = 480;  // 10 ms at 48 kHz
-constexpr int kToneBand = 52;    // holds 1 kHz
+constexpr int kToneBand = 52;  // holds 1 kHz
 const wchar_t kSourceId[] = L"{0.0.1.00000000}.{scripted}";
 
-SampleFormat StereoFloat() {
-    SampleFormat f;
-    f.formatTag = kWaveFormatIeeeFloat;
-    f.channels = 2;
-    f.samplesPerSec = 48000;
-    f.bitsPerSample = 32;
-    f.blockAlign = 8;
-    return f;
-}
-
-using Packets = std::vector<std::vector<BYTE>>;
-
-// Stereo float packets of a 1 kHz tone.
-Packets TonePackets(int count) {
-    Packets packets;
-    std::uint64_t frame = 0;
-    for (int p = 0; p < count; ++p) {
-        std::vector<float> v(kFrames * 2);
-        for (UINT32 i = 0; i < kFrames; ++i, ++frame)
-            v[2 * i] = v[2 * i + 1] =
-                0.1f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 1000.0 * frame / 48000.0));
-        std::vector<BYTE> bytes(v.size() * 4);
-        std::memcpy(bytes.data(), v.data(), bytes.size());
-        packets.push_back(std::move(bytes));
-    }
-    return packets;
-}
-
-BandBytes Levels() {
-    std::lock_guard<std::mutex> lock(BandMutex);
-    return BandLevels;
-}
+BandBytes Levels() { return testing_support::PublishedLevels(); }
 
 bool WaveformEmpty() {
     std::lock_guard<std::mutex> lock(WaveformMutex);
@@ -69,21 +43,16 @@ bool WaveformEmpty() {
 
 // The levels of every packet read once, in order, from silence.
 BandBytes StraightLevels(const Packets& packets) {
-    ClearPublishedBands();
-    CaptureSession session;
-    BeginCaptureSession(session, StereoFloat(), 10000, 0);
-    for (const auto& p : packets) CapturePacket(session, p.data(), kFrames, false, 0);
-    const BandBytes levels = Levels();
+    const BandBytes levels = testing_support::StraightCapture(packets).levels;
     ClearPublishedBands();
     return levels;
 }
 
-// Hands out its packets as fast as they are asked for; once all are read, it
-// notes the published levels and fails from then on as an endpoint that was
-// unplugged does.
-class ScriptedCaptureClient final : public IAudioCaptureClient {
+// A simulated stream as the capture thread reads it: a failed read is an
+// endpoint that was unplugged.
+class SimulatedCaptureClient final : public IAudioCaptureClient {
 public:
-    explicit ScriptedCaptureClient(Packets packets) : packets_(std::move(packets)) {}
+    explicit SimulatedCaptureClient(SimulatedStream& stream) : stream_(stream) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (riid == __uuidof(IUnknown) || riid == __uuidof(IAudioCaptureClient)) {
@@ -101,46 +70,60 @@ public:
     HRESULT STDMETHODCALLTYPE GetBuffer(BYTE** data, UINT32* frames, DWORD* flags, UINT64*, UINT64*) override {
         *frames = 0;
         *flags = 0;
-        if (next_ >= packets_.size()) return AUDCLNT_S_BUFFER_EMPTY;
-        *data = packets_[next_].data();
-        *frames = kFrames;
+        const std::uint8_t* packet = nullptr;
+        std::uint32_t count = 0;
+        bool silent = false;
+        const PacketRead read = stream_.GetPacket(packet, count, silent);
+        if (read == PacketRead::Failed) return AUDCLNT_E_DEVICE_INVALIDATED;
+        if (read == PacketRead::None) return AUDCLNT_S_BUFFER_EMPTY;
+        *data = const_cast<BYTE*>(packet);
+        *frames = count;
+        *flags = silent ? AUDCLNT_BUFFERFLAGS_SILENT : 0;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE ReleaseBuffer(UINT32) override {
-        ++next_;
+    HRESULT STDMETHODCALLTYPE ReleaseBuffer(UINT32 frames) override {
+        stream_.ReleasePacket(frames);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetNextPacketSize(UINT32* frames) override {
-        if (next_ < packets_.size()) {
-            *frames = kFrames;
-            return S_OK;
-        }
-        if (!allRead) {
-            levelsWhenAllRead = Levels();
-            allRead = true;
-        }
-        return AUDCLNT_E_DEVICE_INVALIDATED;
+        std::uint32_t count = 0;
+        if (!stream_.NextPacketSize(count)) return AUDCLNT_E_DEVICE_INVALIDATED;
+        *frames = count;
+        return S_OK;
     }
 
     std::atomic<long> references{0};
-    std::atomic<bool> allRead{false};
-    BandBytes levelsWhenAllRead{};
 
 private:
-    Packets packets_;
-    std::size_t next_ = 0;
+    SimulatedStream& stream_;
 };
 
-ScriptedCaptureClient* Scripted = nullptr;
+// What the scripted opener hands the thread: the client, and the device
+// period and buffer it reports.
+struct ScriptedEndpoint {
+    SimulatedStream* stream = nullptr;
+    SimulatedCaptureClient* client = nullptr;
+    std::uint64_t periodUs = 10000;
+    std::uint64_t bufferUs = 30000;
+};
+ScriptedEndpoint Scripted;
 
 bool OpenScriptedStream(const DeviceEntry&, CaptureStream& stream) {
-    if (!Scripted) return false;
-    Scripted->AddRef();
-    stream.capture = ComPtr<IAudioCaptureClient>::Adopt(Scripted);
+    if (!Scripted.client) return false;
+    Scripted.client->AddRef();
+    stream.capture = ComPtr<IAudioCaptureClient>::Adopt(Scripted.client);
     stream.format = StereoFloat();
-    stream.periodUs = 10000;
-    stream.bufferUs = 30000;
+    stream.periodUs = Scripted.periodUs;
+    stream.bufferUs = Scripted.bufferUs;
     return true;
+}
+
+// The thread's clock is the stream's; once the outcome is known the thread
+// may spin on, so its waits then also take real time.
+std::uint64_t StreamClockUs() { return Scripted.stream->NowUs(); }
+void StreamWait(std::uint32_t ms) {
+    Scripted.stream->Wait(ms);
+    if (Scripted.stream->settled) Sleep(1);
 }
 
 bool FailSetUp(const DeviceEntry&, CaptureStream&) { return false; }
@@ -169,7 +152,8 @@ void StopCapture() {
 // Published levels and a waveform, as a capture that was playing leaves them.
 void PublishTone() {
     std::vector<float> samples;
-    for (const auto& p : TonePackets(10)) AppendMonoFrames(samples, p.data(), kFrames, StereoFloat(), false);
+    for (const auto& p : TonePackets(10, 0.1f))
+        AppendMonoFrames(samples, p.data(), testing_support::kPacketFrames, StereoFloat(), false);
     for (int i = 0; i < 20; ++i) AnalyseSpectrum(samples, 48000.0);
 }
 
@@ -184,41 +168,119 @@ protected:
         ClearPublishedBands();
         GetSettings().sourceId.clear();
         OpenCaptureStream = OpenScriptedStream;
+        CaptureClockUs = StreamClockUs;
+        CaptureWait = StreamWait;
     }
     void TearDown() override {
         StopCapture();
-        Scripted = nullptr;
+        Scripted = {};
         OpenCaptureStream = OpenEndpointStream;
+        CaptureClockUs = savedClock;
+        CaptureWait = savedWait;
         StartCaptureThreadFunction = savedStart;
     }
-    const ThreadStartFunction savedStart = StartCaptureThreadFunction;
-};
-
-TEST_F(CaptureThreadTest, EndpointLostAfterAToneLeavesEveryBandAtZeroAndTheNextSelectionCaptures) {
-    const Packets packets = TonePackets(150);
-    const BandBytes straight = StraightLevels(packets);
-    ASSERT_GT(straight[kToneBand], 100);
-
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round == 0 ? "first selection" : "selected again after the loss");
-        ScriptedCaptureClient client(packets);
-        Scripted = &client;
+    // Selects the scripted source on this stream and waits until the thread
+    // has ended by itself or, still running, the stream's outcome is known;
+    // then stops the thread. Whether it ended by itself.
+    bool CaptureUntilSettled(SimulatedStream& stream, SimulatedCaptureClient& client) {
+        Scripted.stream = &stream;
+        Scripted.client = &client;
         SelectCaptureDevice(kSourceId);
         EXPECT_EQ(kSourceId, GetSettings().sourceId);
-        HANDLE thread = CaptureThreadHandle();
-        ASSERT_NE(nullptr, thread);
-
-        // Every packet reached the analyser, in order, as read straight.
-        EXPECT_TRUE(WaitFor([&] { return client.allRead.load(); }, 10000));
-        EXPECT_EQ(straight, client.levelsWhenAllRead);
-
-        // The stream is lost: the thread ends by itself and the bars fall.
-        EXPECT_TRUE(EndsWithin(thread, 10000));
-        EXPECT_TRUE(CaptureRunning.load());  // nothing else is told
+        const HANDLE thread = CaptureThreadHandle();
+        EXPECT_NE(nullptr, thread);
+        if (!thread) return false;
+        // A generous bound only against a hang: the thread reads on the
+        // stream's clock, however slowly it runs.
+        const auto ended = [thread] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; };
+        EXPECT_TRUE(WaitFor([&] { return ended() || stream.settled; }, 60000));
+        const bool endedByItself = ended();
+        CloseHandle(thread);
+        const bool stillRunning = CaptureRunning.load();
+        StopCapture();
+        EXPECT_TRUE(stillRunning);  // nothing else is told, and no one stopped it before
         EXPECT_EQ(BandBytes{}, Levels());
         EXPECT_TRUE(WaveformEmpty());
         EXPECT_EQ(0, client.references.load()) << "the stream was not let go";
-        Scripted = nullptr;
+        Scripted = {};
+        return endedByItself;
+    }
+    const ThreadStartFunction savedStart = StartCaptureThreadFunction;
+    const CaptureClockFunction savedClock = CaptureClockUs;
+    const CaptureWaitFunction savedWait = CaptureWait;
+};
+
+// A packet every device period into a buffer of a few: the thread waits
+// what its loop computes from the period and the buffer, so no packet is
+// overwritten and the bands come out as from every packet read straight.
+TEST_F(CaptureThreadTest, ThreadWaitsWhatTheDevicePeriodAndBufferAllowAndKeepsEveryPacket) {
+    struct Case {
+        std::uint64_t periodUs;
+        std::uint32_t bufferPackets;
+    };
+    const Packets packets = TonePackets(150, 0.1f);
+    const BandBytes straight = StraightLevels(packets);
+    ASSERT_GT(straight[kToneBand], 100);
+    for (const Case c : {Case{10000, 3}, Case{10000, 1}, Case{3000, 3}, Case{20000, 2}}) {
+        SCOPED_TRACE(testing::Message() << "period " << c.periodUs << " us, buffer of " << c.bufferPackets);
+        SimulatedStream stream(c.periodUs, c.bufferPackets, packets);
+        stream.fault = Fault::SizeFails;  // lost after the last packet, which ends the thread
+        stream.faultAfter = packets.size();
+        stream.endUs = stream.nowUs + 10000000;
+        SimulatedCaptureClient client(stream);
+        Scripted.periodUs = c.periodUs;
+        Scripted.bufferUs = c.periodUs * c.bufferPackets;
+        const std::uint32_t expectedWait = IdleWaitMs(Scripted.periodUs, Scripted.bufferUs);
+        EXPECT_TRUE(CaptureUntilSettled(stream, client));
+
+        EXPECT_EQ(0, stream.overwritten);
+        EXPECT_EQ(packets.size(), stream.read.size());
+        EXPECT_TRUE(std::is_sorted(stream.read.begin(), stream.read.end()));
+        EXPECT_EQ(straight, stream.levelsAtFault);
+        EXPECT_EQ(0, stream.waitsWithPacketReady);
+        ASSERT_FALSE(stream.waits.empty());
+        for (const std::uint32_t ms : stream.waits) ASSERT_EQ(expectedWait, ms);
+    }
+}
+
+// However the endpoint fails after a tone, the bars fall: a failed read ends
+// the thread at once (it empties the bands), and packets announced but never
+// delivered are fed as silence from one stall after the last packet. Each
+// case selects the source again after the last one's capture ended.
+TEST_F(CaptureThreadTest, EveryEndpointFaultAfterAToneLetsTheBarsFallAndTheNextSelectionCaptures) {
+    struct Case {
+        const char* what;
+        Fault fault;
+        bool threadEnds;
+    };
+    const Case cases[] = {
+        {"GetNextPacketSize fails", Fault::SizeFails, true},
+        {"GetBuffer fails", Fault::ReadFails, true},
+        {"packets announced, never delivered", Fault::NeverDelivered, false},
+        {"GetNextPacketSize fails, selected again", Fault::SizeFails, true},
+    };
+    const Packets packets = TonePackets(60, 0.1f);
+    const BandBytes straight = StraightLevels(packets);
+    ASSERT_GT(straight[kToneBand], 100);
+    const std::uint64_t fallUs = testing_support::SilenceFallUs(packets, 10000);
+    ClearPublishedBands();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedStream stream(10000, 3, packets);
+        stream.fault = c.fault;
+        stream.faultAfter = packets.size();
+        stream.endUs = stream.nowUs + 10000000;
+        SimulatedCaptureClient client(stream);
+        EXPECT_EQ(c.threadEnds, CaptureUntilSettled(stream, client));
+
+        EXPECT_EQ(straight, stream.levelsAtFault);
+        ASSERT_NE(0u, stream.faultUs);
+        if (c.threadEnds) {
+            EXPECT_EQ(stream.faultUs, stream.nowUs) << "the thread waited on after the endpoint failed";
+        } else {
+            ASSERT_NE(0u, stream.levelsZeroUs) << "the bars froze";
+            EXPECT_LE(stream.levelsZeroUs, stream.faultUs + kMinStallUs + fallUs + 10000);
+        }
     }
 }
 
