@@ -268,7 +268,7 @@ TEST_F(CloudServerTest, AnAnswerThatStallsMidwayFailsTheQueryAtTheReceiveTimeOut
     // The server sends the headers and 16 bytes of the answer, then nothing
     // for 120 s. The bound here only stops a hung test: the failure must come
     // from the client's own time-out, injected (1 s) or the program's (5 s).
-    constexpr DWORD kBoundMs = 30000;
+    constexpr DWORD kBoundMs = 20000;
     ASSERT_TRUE(SelectScenario("stall-midway"));
     // A time-out, not a cut connection (12030); Wine's WinHTTP passes the
     // socket's WSAETIMEDOUT on.
