@@ -1,5 +1,5 @@
 // Transport of the cloud API: one POST through the shared WinHTTP request,
-// 5 s time-outs, answers of at most kMaxCloudAnswerBytes.
+// answers of at most kMaxCloudAnswerBytes.
 #include "cloud/cloud_api.h"
 
 #include <windows.h>
@@ -15,8 +15,6 @@
 #include "core/text_convert.h"
 
 namespace {
-
-constexpr int kTimeoutMs = 5000;
 
 // rand() keeps its state per thread; each worker seeds its own once.
 void SeedRandomOnce() {
@@ -51,7 +49,7 @@ const char* FailureText(HttpStep step) {
 // Sends the request and reads status and body. Returns the status, or 0 with
 // the message of the failing step. A body cut short or too long is no
 // answer: it is discarded and reported, the status kept.
-CloudTransport Exchange(const ServerUrl& server, const CloudRequest& request) {
+CloudTransport Exchange(const ServerUrl& server, const CloudRequest& request, const HttpTimeouts& timeouts) {
     HttpRequest http;
     http.verb = L"POST";
     http.path = Utf8ToWide(request.path);
@@ -59,7 +57,7 @@ CloudTransport Exchange(const ServerUrl& server, const CloudRequest& request) {
     http.headers = L"Content-Type: application/x-www-form-urlencoded\r\n";
     http.body = request.body;
     http.answer = HttpBody::ReadAny;
-    http.timeouts = HttpTimeouts{kTimeoutMs, kTimeoutMs, kTimeoutMs, kTimeoutMs};
+    http.timeouts = timeouts;
     http.boundHeaderWait = false;
     http.maxBodyBytes = kMaxCloudAnswerBytes;
     CloudTransport out;
@@ -102,7 +100,8 @@ std::string Md5Hex(const std::string& bytes) {
     return out;
 }
 
-std::string CallCloudApi(const std::string& act, const std::string& params, int& code, std::string& message) {
+std::string CallCloudApi(const std::string& act, const std::string& params, int& code, std::string& message,
+                         const HttpTimeouts& timeouts) {
     code = -1;
     message.clear();
     CloudKeys keys;
@@ -119,7 +118,7 @@ std::string CallCloudApi(const std::string& act, const std::string& params, int&
     const std::string suffix = RandomLetters(5) + RandomDigits(5);
     const CloudRequest request =
         BuildCloudRequest(act, params, keys, static_cast<std::int64_t>(std::time(nullptr)), suffix, Md5Hex);
-    const CloudTransport transport = Exchange(SplitServerUrl(keys.baseUrl), request);
+    const CloudTransport transport = Exchange(SplitServerUrl(keys.baseUrl), request, timeouts);
     CloudAnswer answer = ReadCloudAnswer(transport, keys.cipherKey, Cp936ToUtf8);
     code = answer.code;
     message = std::move(answer.message);

@@ -22,9 +22,9 @@ std::wstring JsonWideString(const std::string& json, const std::string& key) {
     return Utf8ToWide(JsonStringValue(json, key));
 }
 
-bool FetchCloudInit(CloudInitInfo& info, std::string& error) {
+bool FetchCloudInit(CloudInitInfo& info, std::string& error, const HttpTimeouts& timeouts) {
     int code = -1;
-    const std::string result = CallCloudApi("ini", "", code, error);
+    const std::string result = CallCloudApi("ini", "", code, error, timeouts);
     if (code != 200) {
         if (error.empty()) error = "初始化接口返回失败";
         return false;
@@ -40,9 +40,9 @@ bool FetchCloudInit(CloudInitInfo& info, std::string& error) {
     return true;
 }
 
-void CloudInitThread(HWND mainWindow) {
+void CloudInitThread(HWND mainWindow, const HttpTimeouts& timeouts) {
     CloudInitResult result;
-    result.ok = FetchCloudInit(result.info, result.error);
+    result.ok = FetchCloudInit(result.info, result.error, timeouts);
     result.updateAvailable = result.ok && !result.info.latestVersion.empty() &&
                              CompareVersions(GetAppVersion(), result.info.latestVersion) < 0;
     CloudInitResult* posted = new CloudInitResult(std::move(result));

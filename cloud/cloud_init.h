@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "cloud/cloud_api.h"
 #include "cloud/cloud_info.h"
 
 // Starts CloudInitThread on a new thread and detaches it. When no thread can
@@ -15,11 +16,11 @@ void StartCloudInit(HWND mainWindow);
 
 // Runs the query and posts the result once; frees it itself when the post
 // fails (the window is gone).
-void CloudInitThread(HWND mainWindow);
+void CloudInitThread(HWND mainWindow, const HttpTimeouts& timeouts = kCloudApiTimeouts);
 
 // The "ini" query. On failure the info is left untouched and error (UTF-8)
 // says why.
-bool FetchCloudInit(CloudInitInfo& info, std::string& error);
+bool FetchCloudInit(CloudInitInfo& info, std::string& error, const HttpTimeouts& timeouts = kCloudApiTimeouts);
 
 // Utf8ToWide(JsonStringValue(json, key)).
 std::wstring JsonWideString(const std::string& json, const std::string& key);

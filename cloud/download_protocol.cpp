@@ -1,5 +1,7 @@
 #include "cloud/download_protocol.h"
 
+#include <iterator>
+
 #include "core/ascii_text.h"
 
 namespace {
@@ -68,6 +70,13 @@ bool IsPlainExeName(const std::wstring& name) {
     if (name.size() <= 4) return false;
     if (LowerAscii(name.substr(name.size() - 4)) != L".exe") return false;
     return name.find_first_of(L"\\/:") == std::wstring::npos;
+}
+
+std::wstring PartialDownloadPath(const std::wstring& targetPath) { return targetPath + kPartialDownloadSuffix; }
+
+bool IsPartialDownloadName(const std::wstring& name) {
+    const size_t n = std::size(kPartialDownloadSuffix) - 1;
+    return name.size() > n && LowerAscii(name.substr(name.size() - n)) == kPartialDownloadSuffix;
 }
 
 std::vector<PeripheralTool> ParseToolCatalogue(const std::wstring& body, bool& ok) {

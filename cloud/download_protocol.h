@@ -28,6 +28,14 @@ std::wstring CompletionNoticePath(const std::string& encodedKey);
 // Longer than ".exe", ends in ".exe" (any case), no "\", "/" or ":".
 bool IsPlainExeName(const std::wstring& name);
 
+// A tool streams into <target>.part beside its target and is renamed onto it
+// once whole. The name ends in ".part", never in ".exe", so it is never
+// taken for a tool.
+constexpr wchar_t kPartialDownloadSuffix[] = L".part";
+std::wstring PartialDownloadPath(const std::wstring& targetPath);
+// Whether a file name is such a partial download (the suffix in any case).
+bool IsPartialDownloadName(const std::wstring& name);
+
 // Reads a catalogue answer: ok is false when its "code" reads non-zero;
 // entries with an empty key or an unusable name are skipped.
 std::vector<PeripheralTool> ParseToolCatalogue(const std::wstring& body, bool& ok);

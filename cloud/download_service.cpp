@@ -33,13 +33,34 @@ std::wstring DownloadErrorText(const HttpOutcome& outcome) {
                                : L"下载失败(GetLastError=" + std::to_wstring(outcome.error) + L")";
 }
 
-// Streams the file at url into path. Returns the tool download's error
-// text, empty on success; a failed or empty transfer leaves no file behind.
+// Deletes the partial downloads that earlier runs left in the target's folder
+// (a program that ended part-way).
+void RemovePartialDownloads(const std::wstring& targetPath) {
+    const size_t slash = targetPath.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : targetPath.substr(0, slash + 1);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*" + kPartialDownloadSuffix).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPartialDownloadName(found.cFileName))
+            DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// Streams the file at url into its partial file beside path and renames that
+// onto path (replacing it) once whole. Returns the tool download's error
+// text, empty on success; only a whole file is ever left at path.
 std::wstring FetchToFile(const DownloadServiceSettings& settings, const std::wstring& url, const std::wstring& path) {
     if (!HasHttpScheme(url)) return L"文件下载失败: 地址无效";
-    const FileFetchOutcome fetched = HttpGetToFile(url, path, settings.userAgent, settings.timeouts);
-    if (fetched.http.ok && fetched.written > 0) return {};
-    if (fetched.created) DeleteFileW(path.c_str());
+    const std::wstring partial = PartialDownloadPath(path);
+    const FileFetchOutcome fetched = HttpGetToFile(url, partial, settings.userAgent, settings.timeouts);
+    if (fetched.http.ok && fetched.written > 0) {
+        if (MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+        DeleteFileW(partial.c_str());
+        return L"无法写入本地文件";
+    }
+    if (fetched.created) DeleteFileW(partial.c_str());
     if (fetched.createFailed) return L"无法写入本地文件";
     if (fetched.writeFailed) return L"写入文件失败";
     return L"文件下载失败: " + (fetched.http.ok ? std::wstring() : DownloadErrorText(fetched.http));
@@ -90,6 +111,7 @@ std::vector<PeripheralTool> ListPeripheralTools(bool& ok) {
 std::wstring DownloadPeripheralTool(const DownloadServiceSettings& settings, const PeripheralTool& tool,
                                     const std::wstring& targetPath) {
     if (settings.baseUrl.empty()) return L"验证服务器未配置";
+    RemovePartialDownloads(targetPath);
     const ServerUrl server = ServiceServer(settings);
     const std::string key = EncodedKey(tool.key);
     std::string answer;

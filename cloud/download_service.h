@@ -46,10 +46,12 @@ bool DownloadUrl(const std::wstring& url, std::string& bytes, std::wstring& erro
 std::vector<PeripheralTool> ListPeripheralTools(const DownloadServiceSettings& settings, bool& ok);
 std::vector<PeripheralTool> ListPeripheralTools(bool& ok);
 
-// Fetches the tool's signed address, streams the file into targetPath
-// (replaced) and sends the completion notice. Returns an error text, empty on
-// success; a file is left at targetPath only on success, never a cut one.
-// The file is not run here.
+// Fetches the tool's signed address, streams the file into its partial file
+// beside targetPath, renames that onto targetPath (replaced) and sends the
+// completion notice. Returns an error text, empty on success; a file is left
+// at targetPath only on success, never a cut one, also when the program ends
+// part-way. Partial files left in that folder by earlier runs are deleted
+// first. The file is not run here.
 std::wstring DownloadPeripheralTool(const DownloadServiceSettings& settings, const PeripheralTool& tool,
                                     const std::wstring& targetPath);
 std::wstring DownloadPeripheralTool(const PeripheralTool& tool, const std::wstring& targetPath);

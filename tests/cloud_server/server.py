@@ -8,9 +8,12 @@ signature and the time stamp. A bad request gets an error envelope, as a real
 server would answer. What a good request gets is chosen by a scenario of
 scenarios.json (--scenario), switchable at run time through
 GET /_control/scenario?name=NAME; GET /_control/stats tells how many API
-requests arrived and how many "ini" answers went out to the end. A scenario
+requests arrived, how many "ini" answers went out to the end, and how many
+requests stalled (sent what they would and stopped answering). A scenario
 with "trickle": S sends its answer's headers at once and the body in pieces
-over S seconds (a late answer that no single read waits long for).
+over S seconds (a late answer that no single read waits long for); one with
+"stall_after": N sends the headers and N bytes of the body, then nothing for
+"stall_seconds" (120 unless given).
 
 Also serves the download service ("GET /extend/api/download.php" with
 "?action=list", "?file=KEY" and "?action=complete&file=KEY") and files under
@@ -136,6 +139,7 @@ class CloudState:
         self.api_requests = 0
         self.ini_answers = 0  # "ini" answers sent to the end
         self.refused = 0
+        self.stalls = 0  # requests that stopped answering, counted once their bytes were sent
         self.download = dict(DOWNLOAD_DEFAULTS)
         self.files = {}
         self.synthetic = {}  # name -> size of a pattern file
@@ -209,7 +213,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif parsed.path == "/_control/stats":
             with state.lock:
                 stats = {"api_requests": state.api_requests, "ini_answers": state.ini_answers,
-                         "refused": state.refused, "scenario": state.scenario}
+                         "refused": state.refused, "stalls": state.stalls, "scenario": state.scenario}
             self.send(200, json.dumps(stats).encode("ascii"))
         elif parsed.path == "/_control/download":
             query = urllib.parse.parse_qs(parsed.query, keep_blank_values=True)
@@ -300,7 +304,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send(200, padded(body, config["signed_pad"]))
 
     def stall(self, config):
-        """Keeps the connection open without answering."""
+        """Keeps the connection open without answering (more)."""
+        state = self.server.state
+        with state.lock:
+            state.stalls += 1
         time.sleep(max(0.0, min(float(config["stall_seconds"]), 600.0)))
         self.close_connection = True
 
@@ -511,6 +518,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # Promise more than is sent, then hang up: a cut answer.
             self.send(status, body[: len(body) // 2], declared_length=len(body))
             self.connection.shutdown(2)
+            return
+        if "stall_after" in scenario:
+            self.send_response(status)
+            self.send_header("Content-Type", "application/json; charset=utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[: int(scenario["stall_after"])])
+            self.wfile.flush()
+            self.stall({"stall_seconds": scenario.get("stall_seconds", 120.0)})
             return
         if scenario.get("trickle"):
             self.send_slowly(status, body, float(scenario["trickle"]))

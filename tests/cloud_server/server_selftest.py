@@ -89,6 +89,29 @@ class ServerTest(unittest.TestCase):
         self.assertGreaterEqual(elapsed, 1.5)
         self.assertEqual(self.stats()["ini_answers"], before + 1)
 
+    def test_stalled_answer_sends_its_first_bytes_and_stops(self):
+        scenarios = self.server.state.config["scenarios"]
+        scenarios["stall-test"] = {"stall_after": 5, "stall_seconds": 3}
+        self.select("stall-test")
+        try:
+            before = self.stats()["stalls"]
+            req = urllib.request.Request(self.base + "/api.php?act=ini&app=10030&abcDE12345",
+                                         data=request_body().encode("ascii"), method="POST",
+                                         headers={"User-Agent": "BremsaVerify/1.0",
+                                                  "Content-Type": "application/x-www-form-urlencoded"})
+            with urllib.request.urlopen(req, timeout=1) as resp:
+                self.assertGreater(int(resp.headers["Content-Length"]), 5)
+                self.assertEqual(resp.read(5), b'{"cod')
+                with self.assertRaises(OSError):
+                    resp.read(1)
+            deadline = time.monotonic() + 10  # counted just after the bytes went out
+            while self.stats()["stalls"] == before and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertEqual(self.stats()["stalls"], before + 1)
+        finally:
+            self.select("no-update")
+            del scenarios["stall-test"]
+
     def stats(self):
         with urllib.request.urlopen(self.base + "/_control/stats", timeout=10) as resp:
             return json.loads(resp.read().decode("ascii"))

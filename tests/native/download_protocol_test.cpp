@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cloud/download_protocol.h"
+#include "cloud/tools/tool_names.h"
 
 namespace {
 
@@ -118,6 +119,19 @@ TEST(DownloadProtocol, PlainExeNames) {
         {L"..\\a.exe", false}, {L"sub/a.exe", false}, {L"C:a.exe", false}, {L"a.ex", false}, {L"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsPlainExeName(c.name), c.ok) << c.name;
+}
+
+TEST(DownloadProtocol, APartialDownloadIsNeverATool) {
+    for (const std::wstring name : {L"a.exe", L"Tool.EXE", L"工具.Exe", L"a.b.exe"}) {
+        const std::wstring partial = PartialDownloadPath(name);
+        EXPECT_TRUE(IsPlainExeName(name) && IsPlainExeFileName(name)) << name;
+        EXPECT_FALSE(IsPlainExeName(partial) || IsPlainExeFileName(partial) || HasExeExtension(partial)) << partial;
+        EXPECT_TRUE(IsPartialDownloadName(partial)) << partial;
+        EXPECT_FALSE(IsPartialDownloadName(name)) << name;
+    }
+    EXPECT_EQ(PartialDownloadPath(L"C:\\t\\a.exe"), L"C:\\t\\a.exe.part");
+    EXPECT_TRUE(IsPartialDownloadName(L"A.EXE.PART"));
+    EXPECT_FALSE(IsPartialDownloadName(L"a.partial") || IsPartialDownloadName(L"a.exe.par"));
 }
 
 TEST(DownloadProtocol, SignedUrl) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "cloud/cloud_api.h"
 #include "cloud/cloud_init.h"
@@ -261,6 +262,49 @@ TEST_F(CloudServerTest, SlowAndTooSlowAnswers) {
     ASSERT_TRUE(SelectScenario("too-slow"));
     EXPECT_FALSE(FetchCloudInit(info, error));
     EXPECT_TRUE(StartsWith(error, "接收响应失败(GetLastError=")) << error;
+}
+
+TEST_F(CloudServerTest, AnAnswerThatStallsMidwayFailsTheQueryAtTheReceiveTimeOut) {
+    // The server sends the headers and 16 bytes of the answer, then nothing
+    // for 120 s. The bound here only stops a hung test: the failure must come
+    // from the client's own time-out, injected (1 s) or the program's (5 s).
+    constexpr DWORD kBoundMs = 20000;
+    ASSERT_TRUE(SelectScenario("stall-midway"));
+    // A time-out, not a cut connection (12030); Wine's WinHTTP passes the
+    // socket's WSAETIMEDOUT on.
+    const DWORD timedOut = RunningUnderWine() ? WSAETIMEDOUT : ERROR_WINHTTP_TIMEOUT;
+    HttpTimeouts quick = kCloudApiTimeouts;
+    quick.receiveMs = 1000;
+    const HWND window = Receiver::Create();
+    ASSERT_NE(window, nullptr);
+    for (const bool injected : {true, false}) {
+        Receiver::posts = 0;
+        std::thread worker;
+        if (injected)
+            worker = std::thread([window, quick] { CloudInitThread(window, quick); });
+        else
+            StartCloudInit(window);
+        const bool posted = testing_support::WaitFor([] { return Receiver::posts > 0; }, kBoundMs);
+        if (worker.joinable()) worker.join();
+        ASSERT_TRUE(posted) << "injected " << injected;
+        const CloudInitResult& r = Receiver::last;
+        EXPECT_FALSE(r.ok) << injected;
+        EXPECT_FALSE(r.updateAvailable) << injected;
+        EXPECT_EQ(r.error, "读取响应失败(GetLastError=" + std::to_string(timedOut) + ")") << injected;
+        EXPECT_TRUE(r.info.latestVersion.empty() && r.info.companyName.empty()) << injected;
+    }
+    testing_support::WaitFor([] { return false; }, 300);
+    EXPECT_EQ(Receiver::posts, 1);
+    DestroyWindow(window);
+
+    // The injected values are the ones WinHTTP is given: one it refuses fails
+    // the first step.
+    HttpTimeouts refused = kCloudApiTimeouts;
+    refused.receiveMs = -2;
+    CloudInitInfo info;
+    std::string error;
+    EXPECT_FALSE(FetchCloudInit(info, error, refused));
+    EXPECT_EQ(error, "网络初始化失败(GetLastError=" + std::to_string(ERROR_INVALID_PARAMETER) + ")");
 }
 
 TEST_F(CloudServerTest, StartCloudInitPostsOnceFromItsOwnThread) {

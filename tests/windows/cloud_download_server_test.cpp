@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "cloud/cloud_info.h"
+#include "cloud/download_protocol.h"
 #include "cloud/download_service.h"
 #include "core/app_identity.h"
 #include "core/text_convert.h"
@@ -147,6 +148,29 @@ TEST_F(DownloadServerTest, ToolDownloadReplacesTheFileAndSendsTheNotice) {
         << log;
 }
 
+TEST_F(DownloadServerTest, AToolIsRenamedIntoPlaceWholeAndLeftoversOfEarlierRunsGo) {
+    const std::wstring target = dir_.path() + L"\\Tool.EXE";
+    // Cut files that runs ended part-way left, of this tool and of another.
+    const std::wstring leftovers[] = {PartialDownloadPath(target), PartialDownloadPath(dir_.path() + L"\\B.exe")};
+    for (const std::wstring& leftover : leftovers) WriteFileBytes(leftover, "MZ cut");
+    WriteFileBytes(dir_.path() + L"\\B.exe", "other tool");
+    EXPECT_EQ(DownloadPeripheralTool(PeripheralTool{L"tools/a1", L"Tool.EXE"}, target), L"");
+    EXPECT_EQ(ReadFileBytes(target), payload_);
+    for (const std::wstring& leftover : leftovers) EXPECT_FALSE(testing_support::FileExists(leftover)) << leftover;
+    EXPECT_EQ(ReadFileBytes(dir_.path() + L"\\B.exe"), "other tool");
+
+    // A target that cannot be replaced (open without sharing) keeps its file.
+    ASSERT_TRUE(Configure(L"reset=1"));
+    WriteFileBytes(target, "old");
+    HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(DownloadPeripheralTool(PeripheralTool{L"tools/a1", L"Tool.EXE"}, target), L"无法写入本地文件");
+    CloseHandle(held);
+    EXPECT_EQ(ReadFileBytes(target), "old");
+    EXPECT_FALSE(testing_support::FileExists(PartialDownloadPath(target)));
+    EXPECT_EQ(Log().find("complete"), std::string::npos);
+}
+
 TEST_F(DownloadServerTest, ToolDownloadFailureTexts) {
     ASSERT_TRUE(StoreFile(L"empty", ""));
     const std::wstring port = ServerPort();
@@ -168,6 +192,7 @@ TEST_F(DownloadServerTest, ToolDownloadFailureTexts) {
         const std::wstring target = dir_.path() + L"\\t.exe";
         EXPECT_EQ(DownloadPeripheralTool(PeripheralTool{c.key, L"t.exe"}, target), c.error) << c.query;
         EXPECT_FALSE(testing_support::FileExists(target)) << c.query;
+        EXPECT_FALSE(testing_support::FileExists(PartialDownloadPath(target))) << c.query;
         EXPECT_EQ(Log().find("complete"), std::string::npos) << c.query;
     }
     ASSERT_TRUE(Configure(L"reset=1"));

@@ -132,6 +132,24 @@ TEST_F(ToolsServerTest, AnUnsignedDownloadIsDeletedAndASignedOneThenStarts) {
     EXPECT_TRUE(FileExists(path));
 }
 
+TEST_F(ToolsServerTest, ADownloadTheServerCutsLeavesNoFileAndTheTileOffersItAgain) {
+    ASSERT_EQ(Control(L"POST", L"/_control/file?name=tools/probe&sign=1", probe_), "ok")
+        << "the server could not sign (osslsigncode, openssl)";
+    ASSERT_TRUE(Configure(L"file_mode=cut"));  // half of the file, then the connection closes
+    OpenLoaded(MakePeripheralToolCallbacks());
+    const std::wstring path = folder_ + L"\\ProbeSetup.exe";
+    Download(0);
+    EXPECT_EQ(Object()->statusText, L"文件下载失败: 下载失败(HTTP状态=200)");
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(FileExists(PartialDownloadPath(path)));
+
+    ASSERT_TRUE(Configure(L"file_mode=normal"));
+    Download(0);
+    EXPECT_EQ(SignedRequests(), 2);
+    EXPECT_EQ(Object()->statusText, L"");
+    EXPECT_TRUE(FileExists(path));
+}
+
 TEST_F(ToolsServerTest, AnswersThatCannotBeReadEndInTheWindowsFailureTexts) {
     // a catalogue of 6 MiB
     ASSERT_TRUE(Configure(L"list_pad=6291456"));

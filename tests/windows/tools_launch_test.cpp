@@ -33,10 +33,15 @@ struct ToolProbe {
         if (n == 0 || n >= MAX_PATH) return;
         wchar_t cwd[MAX_PATH] = {};
         const DWORD length = GetCurrentDirectoryW(MAX_PATH, cwd);
-        HANDLE file = CreateFileW(out, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Written under another name and moved into place: once the file is
+        // there, this copy holds it no more and it can be deleted.
+        const std::wstring partial = std::wstring(out) + L".part";
+        HANDLE file =
+            CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         DWORD written = 0;
         WriteFile(file, cwd, length * sizeof(wchar_t), &written, nullptr);
         CloseHandle(file);
+        MoveFileExW(partial.c_str(), out, MOVEFILE_REPLACE_EXISTING);
         ExitProcess(0);
     }
 } probe;
