@@ -44,7 +44,8 @@ _tonfel_start_display() {
     pid=$!
     _tonfel_pids+=("$pid")
     export DISPLAY=":$n"
-    for i in $(seq 1 100); do
+    # A generous bound: a display comes up late on a machine with every core busy.
+    for i in $(seq 1 600); do
       kill -0 "$pid" 2>/dev/null || break
       if [ "$({ tr -d ' ' <"/tmp/.X${n}-lock"; } 2>/dev/null)" = "$pid" ] && xdpyinfo >/dev/null 2>&1; then
         return 0
@@ -68,10 +69,11 @@ _tonfel_start_audio() {
     --load="module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse/native auth-anonymous=1" \
     --load="module-null-sink sink_name=nullsink rate=48000 channels=2" \
     --load=module-always-sink >"$TONFEL_ENV_DIR/pulseaudio.log" 2>&1 &
-  _tonfel_pids+=("$!")
-  local i
-  for i in $(seq 1 100); do
+  local pid=$! i
+  _tonfel_pids+=("$pid")
+  for i in $(seq 1 600); do
     pactl info >/dev/null 2>&1 && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   pactl info >/dev/null 2>&1 || { _tonfel_log "PulseAudio did not start (see $TONFEL_ENV_DIR/pulseaudio.log)"; return 1; }

@@ -52,15 +52,22 @@ class CloudPort(unittest.TestCase):
     def folder(self, name):
         return os.path.join(self.root, name, "windows")
 
-    def command(self, name, port=None):
-        cmd = [sys.executable, SCRIPT, self.folder(name), "--registry", self.registry,
+    def command(self, name, port=None, registry=None):
+        cmd = [sys.executable, SCRIPT, self.folder(name), "--registry", registry or self.registry,
                "--first", str(self.first), "--count", str(COUNT)]
         return cmd + (["--port", str(port)] if port else [])
 
+    def run_script(self, name, port=None, registry=None):
+        return subprocess.run(self.command(name, port, registry), capture_output=True, text=True, timeout=60)
+
     def choose(self, name, port=None):
-        run = subprocess.run(self.command(name, port), capture_output=True, text=True, timeout=60)
+        run = self.run_script(name, port)
         self.assertEqual(run.returncode, 0, run.stderr)
         return int(run.stdout)
+
+    def stored(self, name):
+        with open(os.path.join(self.folder(name), "tonfel-cloud-port")) as f:
+            return int(f.read())
 
     def listen(self, port):
         s = socket.socket()
@@ -89,7 +96,7 @@ class CloudPort(unittest.TestCase):
         ports = [self.choose(name) for name in ("a", "b", "c")]
         self.assertEqual(set(ports), self.ports)
         self.assertEqual([self.choose(name) for name in ("a", "b", "c")], ports)
-        run = subprocess.run(self.command("d"), capture_output=True, text=True, timeout=60)
+        run = self.run_script("d")
         self.assertNotEqual(run.returncode, 0)
         self.assertIn("no free port", run.stderr)
 
@@ -133,6 +140,56 @@ class CloudPort(unittest.TestCase):
         self.assertIn(moved, self.ports)
         # A caller's port outside the range is taken as it is.
         self.assertEqual(self.choose("c", 47717), 47717)
+
+    def test_an_unusable_registry_stops_no_configure(self):
+        # A registry below a plain file can be neither made nor written (even
+        # by root): each run warns and still gives the caller's port, the
+        # stored one, or a folder's first port, and stores it.
+        blocker = os.path.join(self.root, "not-a-folder")
+        with open(blocker, "w"):
+            pass
+        registry = os.path.join(blocker, "registry")
+        os.makedirs(self.folder("b"))
+        with open(os.path.join(self.folder("b"), "tonfel-cloud-port"), "w") as f:
+            f.write("%d\n" % (self.first + 1))
+
+        def choose(name, port=None):
+            run = self.run_script(name, port, registry)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertIn("cannot be used", run.stderr)
+            self.assertNotIn("Traceback", run.stderr)
+            self.assertEqual(self.stored(name), int(run.stdout))
+            return int(run.stdout)
+
+        port_a = choose("a")
+        self.assertIn(port_a, self.ports)
+        self.assertEqual(choose("a"), port_a)
+        self.assertEqual(choose("b"), self.first + 1)
+        self.assertEqual(choose("c", 47717), 47717)
+        self.assertEqual(choose("b", 47718), 47718)
+
+    def test_a_reservation_that_cannot_be_written_leaves_its_port_taken(self):
+        # A stale reservation another user owns cannot be replaced; a folder
+        # in its place cannot be replaced by root either. Folder a's stored
+        # port is such a one: a moves on, b takes the last port, c none.
+        os.makedirs(self.registry)
+        stuck = self.first
+        os.mkdir(os.path.join(self.registry, str(stuck)))
+        os.makedirs(self.folder("a"))
+        with open(os.path.join(self.folder("a"), "tonfel-cloud-port"), "w") as f:
+            f.write("%d\n" % stuck)
+        ports = [self.choose("a"), self.choose("b")]
+        self.assertEqual(set(ports), self.ports - {stuck})
+        self.assertEqual(self.stored("a"), ports[0])
+        run = self.run_script("c")
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("no free port", run.stderr)
+        # The caller's port is taken even so, with a warning.
+        run = self.run_script("c", stuck)
+        self.assertEqual((run.returncode, run.stdout.strip()), (0, str(stuck)), run.stderr)
+        self.assertIn("not reserved", run.stderr)
+        # No half-written reservation is left behind.
+        self.assertEqual(sorted(os.listdir(self.registry)), sorted([".lock"] + [str(p) for p in self.ports]))
 
 
 if __name__ == "__main__":

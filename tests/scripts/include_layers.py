@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Checks that the program's folders stand in one-way layers: every
-#include "..." of a source file names a header of its own folder or of a
-folder below it. Exits non-zero, naming each include that runs up, when one
-does. Usage: include_layers.py [source root]"""
+"""Checks that the program's folders stand in one-way layers: every include
+of a project file, whether written #include "..." or #include <...>, names a
+header of its own folder or of a folder below it. Exits non-zero, naming each
+include that runs up, when one does. Usage: include_layers.py [source root]"""
 
 import os
 import re
@@ -23,7 +23,7 @@ LAYERS = {
 }
 
 SOURCE_ENDINGS = (".h", ".cpp", ".rc", ".rc.in")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 
 
 def top_folder(path):
@@ -40,6 +40,13 @@ def resolve(root, source, name):
     if os.path.isfile(os.path.join(root, beside)):
         return beside
     return None
+
+
+def names_project_folder(root, name):
+    """Whether an angle-bracket include starts with a folder of the tree
+    (<core/app_settings.h>), as no system header (<windows.h>, <vector>) does."""
+    first = name.split("/", 1)[0]
+    return "/" in name and os.path.isdir(os.path.join(root, first))
 
 
 def sources(root):
@@ -62,18 +69,22 @@ def check(root):
                 match = INCLUDE.match(line)
                 if not match:
                     continue
-                count += 1
-                name = match.group(1)
+                quoted, angled = match.groups()
+                name = quoted or angled
                 target = resolve(root, source, name)
+                if angled and target is None and not names_project_folder(root, name):
+                    continue  # a system or library header
+                count += 1
                 where = "%s:%d" % (source, number)
+                shown = '"%s"' % name if quoted else "<%s>" % name
                 if target is None:
-                    faults.append('%s: "%s" is no file of the tree' % (where, name))
+                    faults.append("%s: %s is no file of the tree" % (where, shown))
                     continue
                 folder = top_folder(target)
                 if folder not in LAYERS:
-                    faults.append('%s: "%s" lies outside the program\'s folders' % (where, name))
+                    faults.append("%s: %s lies outside the program's folders" % (where, shown))
                 elif folder not in allowed:
-                    faults.append('%s: "%s" runs up from %s/ to %s/' % (where, name, top_folder(source), folder))
+                    faults.append("%s: %s runs up from %s/ to %s/" % (where, shown, top_folder(source), folder))
     return faults, count
 
 

@@ -45,17 +45,19 @@ public:
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
     ~ProgramUnderTest() { Stop(); }
 
-    // Starts it and waits for its main window (and, with visible, until start-up shows it).
-    HWND Start(bool visible, DWORD timeoutMs = 15000) {
+    // Starts it and waits for its main window (and, with visible, until start-up
+    // shows it); null when it does not come or the program ends first.
+    HWND Start(bool visible, DWORD timeoutMs = kSignTimeoutMs) {
         process_ = StartProcess(ProgramPath());
+        if (!process_.hProcess) return nullptr;
         HWND window = nullptr;
-        WaitFor([&] { return (window = FindMainWindow()) != nullptr && (!visible || IsWindowVisible(window)); },
-                timeoutMs);
-        return window && (!visible || IsWindowVisible(window)) ? window : nullptr;
+        auto shown = [&] { return (window = FindMainWindow()) != nullptr && (!visible || IsWindowVisible(window)); };
+        WaitFor([&] { return shown() || WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0; }, timeoutMs);
+        return shown() ? window : nullptr;
     }
 
     // Waits for the end; false when it did not end in time.
-    bool WaitForExit(DWORD& exitCode, DWORD timeoutMs = 10000) {
+    bool WaitForExit(DWORD& exitCode, DWORD timeoutMs = kSignTimeoutMs) {
         if (WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
         GetExitCodeProcess(process_.hProcess, &exitCode);
         CloseProcess(process_);

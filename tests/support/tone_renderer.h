@@ -28,7 +28,7 @@ public:
         started_ = false;
         failed_ = false;
         thread_ = std::thread([=] { Run(endpointId, frequency, amplitude); });
-        WaitFor([&] { return started_.load() || failed_.load(); }, 5000);
+        WaitFor([&] { return started_.load() || failed_.load(); }, kSignTimeoutMs);
         return started_.load();
     }
     void Stop() {

@@ -8,6 +8,11 @@
 
 namespace testing_support {
 
+// The bound of a wait for a sign that a sound program does give (a window, a
+// file, a process end): long enough for a machine with every core busy, so
+// that only a broken program reaches it.
+constexpr DWORD kSignTimeoutMs = 60000;
+
 // A Linux path from the environment as a Windows program sees it (drive Z:).
 inline std::wstring WindowsPathFromEnv(const wchar_t* name) {
     wchar_t buffer[4096];

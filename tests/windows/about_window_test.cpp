@@ -168,7 +168,7 @@ TEST_F(AboutWindowTest, OnlyWebLinksAreHandedToTheShell) {
     SendMessageW(AboutWindowHandle, WM_LBUTTONUP, 0, CardPoint(200, 245));  // inert service button
     EXPECT_TRUE(IsWindowVisible(AboutWindowHandle));
     SendMessageW(AboutWindowHandle, WM_LBUTTONUP, 0, CardPoint(300, 312));
-    EXPECT_EQ(browser.Opened(8000), "https://example.com/site\n");
+    EXPECT_EQ(browser.Opened(testing_support::kSignTimeoutMs), "https://example.com/site\n");
 }
 
 TEST_F(AboutWindowTest, PaintLeavesCardBadgeButtonIconAndFooterInTheBitmap) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/capture.h"
+#include "core/catalogue.h"
 #include "core/window_messages.h"
 #include "render/spectrum_levels.h"
 #include "support/cloud_server_support.h"
@@ -74,6 +75,16 @@ std::wstring IniValue(const std::wstring& ini, const wchar_t* section, const wch
     return std::wstring(buffer, n);
 }
 
+// Waits until the program has handled every message posted to its window
+// before this call: an arrow key posted after them steps the style, and
+// config.ini shows the next one. The style moves on by one.
+bool AwaitPostedMessages(HWND window, const std::wstring& ini) {
+    const int style = static_cast<int>(GetPrivateProfileIntW(L"Spectrum", L"StyleId", 0, ini.c_str()));
+    const std::wstring next = std::to_wstring(StyleAtOrderIndex(StyleOrderIndex(style) + 1));
+    PostMessageW(window, WM_KEYDOWN, VK_RIGHT, 0);
+    return WaitFor([&] { return IniValue(ini, L"Spectrum", L"StyleId") == next; }, kSignTimeoutMs);
+}
+
 class MainWindowEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -134,7 +145,7 @@ TEST_F(MainWindowEndToEnd, ShowsTheToneAndTakesInput) {
     EXPECT_EQ(r.left, 100);
     EXPECT_EQ(r.top, 80);
     EXPECT_EQ(r.right - r.left, 760);
-    EXPECT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, kSignTimeoutMs));
     // Start-up stored the captured source.
     EXPECT_EQ(IniValue(ini, L"Audio", L"SourceId"), recordingId);
 
@@ -152,30 +163,30 @@ TEST_F(MainWindowEndToEnd, ShowsTheToneAndTakesInput) {
             tallest = TallestColumn(window);
             return tallest >= 0 && std::abs(tallest - expected) < 1.0 / layout.count;
         },
-        10000);
+        kSignTimeoutMs);
     EXPECT_TRUE(found) << "tallest column at " << tallest << ", tone bar centre at " << expected;
 
     // Frames keep coming: the picture changes while the tone stops.
     tone.Stop();
     EXPECT_TRUE(WaitFor(
         [&] { return TallestColumn(window) < 0 || std::abs(TallestColumn(window) - expected) >= 1.0 / layout.count; },
-        10000))
+        kSignTimeoutMs))
         << "the bars did not fall after the tone stopped";
 
     // Arrow key: the next style is stored.
     PostMessageW(window, WM_KEYDOWN, VK_RIGHT, 0);
-    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Spectrum", L"StyleId") == L"1"; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Spectrum", L"StyleId") == L"1"; }, kSignTimeoutMs));
 
     // Drag moves the window; the grip resizes it; both are stored.
     // A slow frame may hold the messages back for a while: wait for the result.
     Drag(window, 300, 150, 50, 30);
-    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"X") == L"150"; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"X") == L"150"; }, kSignTimeoutMs));
     GetWindowRect(window, &r);
     EXPECT_EQ(r.left, 150);
     EXPECT_EQ(r.top, 110);
     EXPECT_EQ(IniValue(ini, L"Window", L"Y"), L"110");
     Drag(window, 760 - 5, 360 - 5, 40, 20);
-    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"Width") == L"800"; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"Width") == L"800"; }, kSignTimeoutMs));
     GetWindowRect(window, &r);
     EXPECT_EQ(r.left, 150);
     EXPECT_EQ(r.right - r.left, 800);
@@ -185,7 +196,7 @@ TEST_F(MainWindowEndToEnd, ShowsTheToneAndTakesInput) {
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));
     EXPECT_EQ(code, 0u);
-    EXPECT_TRUE(WaitFor([&] { return !TrayIconPresent(window); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !TrayIconPresent(window); }, kSignTimeoutMs));
 }
 
 TEST_F(MainWindowEndToEnd, LockStopsMovingAndStepping) {
@@ -201,10 +212,15 @@ TEST_F(MainWindowEndToEnd, LockStopsMovingAndStepping) {
     EXPECT_EQ(r.left, 100);
     EXPECT_EQ(r.top, 80);
     EXPECT_EQ(r.right - r.left, 760);
+    // The exit request comes after the key and the drags: once the program has
+    // ended it has handled them all, and config.ini holds what they left.
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(IniValue(ini, L"Spectrum", L"StyleId"), L"5");
+    EXPECT_EQ(IniValue(ini, L"Window", L"X"), L"100");
+    EXPECT_EQ(IniValue(ini, L"Window", L"Y"), L"80");
+    EXPECT_EQ(IniValue(ini, L"Window", L"Width"), L"760");
 }
 
 TEST_F(MainWindowEndToEnd, LostCaptureEndsTheDragAndARestartedTrayGetsTheIconBack) {
@@ -218,28 +234,28 @@ TEST_F(MainWindowEndToEnd, LostCaptureEndsTheDragAndARestartedTrayGetsTheIconBac
     SetCursorPos(p.x + 40, p.y + 20);
     PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(340, 170));
     RECT r{};
-    ASSERT_TRUE(WaitFor([&] { return GetWindowRect(window, &r) && r.left == 140; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return GetWindowRect(window, &r) && r.left == 140; }, kSignTimeoutMs));
     // Capture taken away with the button still down (Alt+Tab, a click elsewhere):
     // the drag ends where it got to, and later moves no longer carry the window.
     PostMessageW(window, WM_CAPTURECHANGED, 0, 0);
-    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"X") == L"140"; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"X") == L"140"; }, kSignTimeoutMs));
     SetCursorPos(p.x + 140, p.y + 80);
     PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(440, 230));
-    WaitFor([] { return false; }, 500);
+    ASSERT_TRUE(AwaitPostedMessages(window, ini));
     GetWindowRect(window, &r);
     EXPECT_EQ(r.left, 140);
     EXPECT_EQ(r.top, 100);
 
     // The notification area starts again without the icon; its broadcast brings the icon back.
-    ASSERT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, kSignTimeoutMs));
     NOTIFYICONDATAW icon{};
     icon.cbSize = sizeof icon;
     icon.hWnd = window;
     icon.uID = 1;
     ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon));
-    EXPECT_TRUE(WaitFor([&] { return !TrayIconPresent(window); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !TrayIconPresent(window); }, kSignTimeoutMs));
     PostMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-    EXPECT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, kSignTimeoutMs));
 
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));
@@ -251,9 +267,9 @@ TEST_F(MainWindowEndToEnd, SideButtonsDoubleClickCloseAndTrayClicks) {
     ASSERT_NE(window, nullptr);
     // The side buttons step the style back and forth.
     PostMessageW(window, WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON2), MAKELPARAM(300, 150));
-    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Spectrum", L"StyleId") == L"1"; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Spectrum", L"StyleId") == L"1"; }, kSignTimeoutMs));
     PostMessageW(window, WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1), MAKELPARAM(300, 150));
-    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Spectrum", L"StyleId") == L"0"; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Spectrum", L"StyleId") == L"0"; }, kSignTimeoutMs));
 
     // A double click fills the work area, a second one puts the window back.
     MONITORINFO monitor{};
@@ -262,25 +278,25 @@ TEST_F(MainWindowEndToEnd, SideButtonsDoubleClickCloseAndTrayClicks) {
     const RECT work = monitor.rcWork;
     RECT r{};
     PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 150));
-    EXPECT_TRUE(WaitFor([&] { return GetWindowRect(window, &r) && EqualRect(&r, &work); }, 10000));
-    EXPECT_TRUE(
-        WaitFor([&] { return IniValue(ini, L"Window", L"Width") == std::to_wstring(work.right - work.left); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return GetWindowRect(window, &r) && EqualRect(&r, &work); }, kSignTimeoutMs));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"Width") == std::to_wstring(work.right - work.left); },
+                        kSignTimeoutMs));
     PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 150));
     const RECT before{100, 80, 860, 440};
-    EXPECT_TRUE(WaitFor([&] { return GetWindowRect(window, &r) && EqualRect(&r, &before); }, 10000));
-    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"Width") == L"760"; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return GetWindowRect(window, &r) && EqualRect(&r, &before); }, kSignTimeoutMs));
+    EXPECT_TRUE(WaitFor([&] { return IniValue(ini, L"Window", L"Width") == L"760"; }, kSignTimeoutMs));
 
     // Closing hides the window; the program keeps running in the tray.
     PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(window); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(window); }, kSignTimeoutMs));
     EXPECT_EQ(WaitForSingleObject(program.process().hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     // A left click on the tray icon shows it again; a double click leaves it shown.
     PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }, kSignTimeoutMs));
     PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
     PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONDBLCLK);
     PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
-    WaitFor([] { return false; }, 500);
+    ASSERT_TRUE(AwaitPostedMessages(window, ini));
     EXPECT_TRUE(IsWindowVisible(window));
 
     DWORD code = 1;
@@ -296,24 +312,22 @@ TEST_F(MainWindowEndToEnd, TrayClicksHideAndShowAndRestoreAMinimisedWindow) {
     RECT before{};
     GetWindowRect(window, &before);
     PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(window); }, 10000)) << "the tray click did not hide it";
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(window); }, kSignTimeoutMs)) << "the tray click did not hide it";
     PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }, kSignTimeoutMs));
 
     // Minimised from outside, as from the taskbar; the single click and the
     // double click (release, double click, release) both bring it back.
     for (const bool doubleClick : {false, true}) {
         ShowWindowAsync(window, SW_MINIMIZE);
-        ASSERT_TRUE(WaitFor([&] { return IsIconic(window) != FALSE; }, 10000)) << doubleClick;
+        ASSERT_TRUE(WaitFor([&] { return IsIconic(window) != FALSE; }, kSignTimeoutMs)) << doubleClick;
         PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
         if (doubleClick) {
             PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONDBLCLK);
             PostMessageW(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
         }
-        EXPECT_TRUE(WaitFor([&] { return !IsIconic(window) && IsWindowVisible(window); }, 10000))
-            << "still minimised after the tray click" << (doubleClick ? " (double)" : "");
-        WaitFor([] { return false; }, 300);
-        EXPECT_FALSE(IsIconic(window));
+        ASSERT_TRUE(AwaitPostedMessages(window, ini));
+        EXPECT_FALSE(IsIconic(window)) << "still minimised after the tray click" << (doubleClick ? " (double)" : "");
         EXPECT_TRUE(IsWindowVisible(window));
         RECT r{};
         GetWindowRect(window, &r);
@@ -338,7 +352,7 @@ TEST_F(MainWindowEndToEnd, ToolsRowOpensThePeripheralToolsWindow) {
     HWND menu = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
-        10000));
+        kSignTimeoutMs));
     ClickMenuRow(menu, kMenuRowTools);
     HWND tools = nullptr;
     EXPECT_TRUE(WaitFor(
@@ -346,7 +360,7 @@ TEST_F(MainWindowEndToEnd, ToolsRowOpensThePeripheralToolsWindow) {
             return (tools = FindWindowW(L"TonfelSpectrumPeripheralTools", nullptr)) != nullptr &&
                    IsWindowVisible(tools);
         },
-        10000));
+        kSignTimeoutMs));
     ControlRequest(L"test", L"GET", L"/_control/scenario?name=no-update");
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));

@@ -103,7 +103,7 @@ public:
         if (name == L"no-main-window") RegisterRefusingClass(kMainWindowClass);
         if (name == L"no-update-window") RegisterRefusingClass(kUpdateWindowClass);
         if (name == L"whole-run") {
-            Drive.deadline = GetTickCount64() + 30000;
+            Drive.deadline = GetTickCount64() + kSignTimeoutMs;
             SetTimer(nullptr, 0, 50, DriveWholeRun);
         }
         const int code = RunProgram(GetModuleHandleW(nullptr));
@@ -133,7 +133,7 @@ protected:
             GetExitCodeProcess(child.hProcess, &exitCode);
         } else {
             TerminateProcess(child.hProcess, 1);
-            WaitForSingleObject(child.hProcess, 10000);
+            WaitForSingleObject(child.hProcess, kSignTimeoutMs);
         }
         CloseProcess(child);
         return ended;
@@ -148,7 +148,7 @@ protected:
 
 TEST_F(ProgramEnd, WithoutItsMainWindowStartUpEndsAndGivesTheLockBack) {
     DWORD code = 0;
-    ASSERT_TRUE(RunChild(L"no-main-window", code, 15000)) << "the run went on without a window";
+    ASSERT_TRUE(RunChild(L"no-main-window", code, kSignTimeoutMs)) << "the run went on without a window";
     EXPECT_EQ(code, static_cast<DWORD>(kExitNoMainWindow));
 }
 
@@ -156,7 +156,7 @@ TEST_F(ProgramEnd, AnUpdateWindowThatCannotBeMadeEndsTheProgram) {
     if (ServerPort().empty()) GTEST_SKIP() << "no local cloud server";
     ASSERT_TRUE(Scenario(L"update"));
     DWORD code = 0;
-    const bool ended = RunChild(L"no-update-window", code, 15000);
+    const bool ended = RunChild(L"no-update-window", code, kSignTimeoutMs);
     Scenario(L"no-update");
     ASSERT_TRUE(ended) << "the run stayed hidden with no update window";
     EXPECT_EQ(code, static_cast<DWORD>(kExitNoUpdateWindow));
@@ -172,7 +172,7 @@ TEST_F(ProgramEnd, AWholeRunReleasesItsDrawingObjects) {
     if (ServerPort().empty()) GTEST_SKIP() << "no local cloud server";
     ASSERT_TRUE(Scenario(L"no-update"));
     DWORD code = 1;
-    ASSERT_TRUE(RunChild(L"whole-run", code, 45000));
+    ASSERT_TRUE(RunChild(L"whole-run", code, 2 * kSignTimeoutMs));
     EXPECT_NE(code, kNothingBuilt) << "the run never showed its window and menu";
     EXPECT_NE(code, kGraphicsLeftOver) << "factories, banner format, render target or menu icons outlived the run";
     EXPECT_EQ(code, 0u);

@@ -32,7 +32,7 @@ TEST_F(ProgramStartup, SecondInstanceReturnsAtOnce) {
 
     PROCESS_INFORMATION second = StartProcess(ProgramPath());
     ASSERT_NE(second.hProcess, nullptr);
-    EXPECT_EQ(WaitForSingleObject(second.hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(second.hProcess, kSignTimeoutMs), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(second.hProcess, &code);
     EXPECT_EQ(code, 0u);
@@ -82,8 +82,9 @@ TEST_F(ProgramStartup, ExitWhileTheCloudFailureBoxIsOpenEndsCleanly) {
     HWND window = StartFirst();
     ASSERT_NE(window, nullptr);
     HWND box = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] { return (box = FindWindowW(L"#32770", L"云端更新检查")) != nullptr && IsWindowVisible(box); }, 20000));
+    ASSERT_TRUE(
+        WaitFor([&] { return (box = FindWindowW(L"#32770", L"云端更新检查")) != nullptr && IsWindowVisible(box); },
+                kSignTimeoutMs));
     DWORD code = 1;
     ASSERT_TRUE(first.RequestExit(code));
     EXPECT_EQ(code, 0u);

@@ -30,7 +30,7 @@ protected:
         ASSERT_EQ(FindMainWindow(), nullptr) << "an instance is already running";
         SetEnvironmentVariableW(L"APPDATA", appData.path().c_str());
     }
-    HWND Start() { return program.Start(true, 20000); }
+    HWND Start() { return program.Start(true); }
 
     // A real right click in the middle of the window; returns the menu.
     HWND RightClick(HWND window) {
@@ -43,7 +43,7 @@ protected:
         // found once shown: the window exists a moment before it is shown
         WaitFor(
             [&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
-            10000);
+            kSignTimeoutMs);
         return menu;
     }
 
@@ -59,7 +59,7 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
     HWND window = Start();
     ASSERT_NE(window, nullptr);
     // the program's icon is in the notification area
-    EXPECT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return TrayIconPresent(window); }, kSignTimeoutMs));
 
     HWND menu = RightClick(window);
     ASSERT_NE(menu, nullptr);
@@ -74,10 +74,10 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
     EXPECT_EQ(r.bottom - r.top, kMenuWindowHeight);
 
     ClickMenuRow(menu, kMenuRowLock);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(menu); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(menu); }, kSignTimeoutMs));
     EXPECT_TRUE(WaitFor(
         [&] { return GetPrivateProfileIntW(L"Behavior", L"LockedSpectrumWindow", 0, ConfigPath().c_str()) == 1; },
-        10000));
+        kSignTimeoutMs));
 
     // a right click on the tray icon opens it at the cursor
     SetCursorPos(400, 300);
@@ -85,7 +85,7 @@ TEST_F(MenuInProgram, RightClickOpensLockRowLocksExitRowEnds) {
     menu = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
-        10000));
+        kSignTimeoutMs));
     GetWindowRect(menu, &r);
     EXPECT_EQ(r.left, 400 - 10);
     EXPECT_EQ(r.top, 300 - 10);
@@ -110,15 +110,20 @@ TEST_F(MenuInProgram, ClosesWhenThePointerLeavesIt) {
     ASSERT_NE(menu, nullptr);
     RECT r{};
     GetWindowRect(menu, &r);
-    // Well inside the panel, over two rows: armed, and still open.
+    // Well inside the panel, over two rows: armed, and still open. The move
+    // sent at the pointer's place returns once the menu has handled it.
     for (const int row : {1, 3}) {
-        SetCursorPos(r.left + 100, r.top + 10 + kMenuHeaderHeight + kMenuRowHeight * row + 20);
-        WaitFor([] { return false; }, 300);
+        const POINT inside{100, 10 + kMenuHeaderHeight + kMenuRowHeight * row + 20};
+        SetCursorPos(r.left + inside.x, r.top + inside.y);
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(SendMessageTimeoutW(menu, WM_MOUSEMOVE, 0, MAKELPARAM(inside.x, inside.y), SMTO_NORMAL,
+                                        kSignTimeoutMs, &answer))
+            << "row " << row;
     }
     ASSERT_TRUE(IsWindow(menu)) << "closed while the pointer was inside";
     // Out to the right of it.
     SetCursorPos(r.right + 60, r.top + 100);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(menu); }, 10000)) << "still open with the pointer outside";
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(menu); }, kSignTimeoutMs)) << "still open with the pointer outside";
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));
     EXPECT_EQ(code, 0u);
@@ -140,10 +145,10 @@ TEST_F(MenuInProgram, SettingsAndAboutRowsOpenTheirWindows) {
         HWND opened = nullptr;
         EXPECT_TRUE(WaitFor(
             [&] { return (opened = FindWindowW(c.windowClass, nullptr)) != nullptr && IsWindowVisible(opened); },
-            10000))
+            kSignTimeoutMs))
             << "row " << c.row;
         if (opened) PostMessageW(opened, WM_CLOSE, 0, 0);  // hides it; the program keeps running
-        WaitFor([&] { return !opened || !IsWindowVisible(opened); }, 10000);
+        WaitFor([&] { return !opened || !IsWindowVisible(opened); }, kSignTimeoutMs);
     }
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));

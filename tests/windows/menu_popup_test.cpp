@@ -316,7 +316,7 @@ TEST_F(PopupMenu, LinksOpenOnlyWebAddresses) {
         OpenMenuAt(POINT{300, 200});
         HoverAndClick(RowCentre(kMenuRowHelp));
         if (c.opens) {
-            EXPECT_EQ(browser.Opened(8000), "https://help.example.test/video?id=7\n");
+            EXPECT_EQ(browser.Opened(testing_support::kSignTimeoutMs), "https://help.example.test/video?id=7\n");
             EXPECT_EQ(watcher.count(), 0);
         } else {
             // the message box was shown and closed while the click was handled
@@ -332,11 +332,11 @@ TEST_F(PopupMenu, LinksOpenOnlyWebAddresses) {
     browser.Clear();
     OpenMenuAt(POINT{300, 200});
     HoverAndClick(PanelPoint(90, 20));
-    EXPECT_EQ(browser.Opened(8000), "http://127.0.0.1:9/10030.html\n");
+    EXPECT_EQ(browser.Opened(testing_support::kSignTimeoutMs), "http://127.0.0.1:9/10030.html\n");
     browser.Clear();
     OpenMenuAt(POINT{300, 200});
     HoverAndClick(RowCentre(kMenuRowFeedback));
-    EXPECT_EQ(browser.Opened(8000), "http://127.0.0.1:9/10030.html#comment-form\n");
+    EXPECT_EQ(browser.Opened(testing_support::kSignTimeoutMs), "http://127.0.0.1:9/10030.html#comment-form\n");
 
     // without a page address both only close the menu
     CloudBaseUrl.clear();

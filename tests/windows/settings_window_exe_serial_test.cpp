@@ -32,7 +32,7 @@ protected:
         return static_cast<int>(GetPrivateProfileIntW(section, key, -999, ConfigPath().c_str()));
     }
     bool WaitIni(const wchar_t* section, const wchar_t* key, int value) {
-        return WaitFor([&] { return Ini(section, key) == value; }, 10000);
+        return WaitFor([&] { return Ini(section, key) == value; }, kSignTimeoutMs);
     }
     std::wstring ConfigPath() const { return appData.path() + L"\\orvek\\Tonfel频谱\\config.ini"; }
     // Opens the settings from the menu at the tray icon; the settings window or null.
@@ -44,7 +44,7 @@ protected:
                 [&] {
                     return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu);
                 },
-                10000))
+                kSignTimeoutMs))
             return nullptr;
         ClickMenuRow(menu, kMenuRowSettings);
         HWND settings = nullptr;
@@ -53,7 +53,7 @@ protected:
                 return (settings = FindWindowW(L"TonfelSpectrumSettingsD2D", nullptr)) != nullptr &&
                        IsWindowVisible(settings);
             },
-            10000);
+            kSignTimeoutMs);
         return settings && IsWindowVisible(settings) ? settings : nullptr;
     }
 
@@ -64,7 +64,7 @@ protected:
 
 TEST_F(SettingsInProgram, MenuOpensItAndItsChangesAreSaved) {
     CloudFailureConfirmer confirmer;
-    HWND window = program.Start(true, 20000);
+    HWND window = program.Start(true);
     ASSERT_NE(window, nullptr);
 
     // The menu at the tray icon, then its settings row.
@@ -73,7 +73,7 @@ TEST_F(SettingsInProgram, MenuOpensItAndItsChangesAreSaved) {
     HWND menu = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) != nullptr && IsWindowVisible(menu); },
-        10000));
+        kSignTimeoutMs));
     ClickMenuRow(menu, kMenuRowSettings);
     HWND settings = nullptr;
     ASSERT_TRUE(WaitFor(
@@ -81,7 +81,7 @@ TEST_F(SettingsInProgram, MenuOpensItAndItsChangesAreSaved) {
             return (settings = FindWindowW(L"TonfelSpectrumSettingsD2D", nullptr)) != nullptr &&
                    IsWindowVisible(settings);
         },
-        10000));
+        kSignTimeoutMs));
     EXPECT_EQ(GetWindow(settings, GW_OWNER), window);
 
     // Sensitivity slider: pressed at its middle and released, saved at once.
@@ -93,7 +93,7 @@ TEST_F(SettingsInProgram, MenuOpensItAndItsChangesAreSaved) {
     PostMessageW(settings, WM_LBUTTONDOWN, MK_LBUTTON, Page(25, 95));
     PostMessageW(settings, WM_LBUTTONUP, 0, Page(25, 95));
     EXPECT_TRUE(WaitIni(L"Behavior", L"AlwaysOnTop", 1));
-    EXPECT_TRUE(WaitFor([&] { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, kSignTimeoutMs));
 
     // The palette's next zone.
     const int palette = Ini(L"Appearance", L"SpectrumPalette");
@@ -111,7 +111,7 @@ TEST_F(SettingsInProgram, MenuOpensItAndItsChangesAreSaved) {
 
     // Closing hides it; the program runs on.
     PostMessageW(settings, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(settings); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(settings); }, kSignTimeoutMs));
     EXPECT_TRUE(IsWindow(window));
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));
@@ -126,7 +126,7 @@ TEST_F(SettingsInProgram, AChangeRightBeforeClosingOrExitIsSaved) {
     CreateDirectoryW((appData.path() + L"\\orvek\\Tonfel频谱").c_str(), nullptr);
     WritePrivateProfileStringW(L"Appearance", L"SpectrumPalette", L"3", ConfigPath().c_str());
     CloudFailureConfirmer confirmer;
-    HWND window = program.Start(true, 20000);
+    HWND window = program.Start(true);
     ASSERT_NE(window, nullptr);
     HWND settings = OpenSettingsWindow(window);
     ASSERT_NE(settings, nullptr);
@@ -136,7 +136,7 @@ TEST_F(SettingsInProgram, AChangeRightBeforeClosingOrExitIsSaved) {
     PostMessageW(settings, WM_LBUTTONUP, 0, Page(215, 250));
     PostMessageW(settings, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitIni(L"Appearance", L"SpectrumPalette", 4));
-    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(settings); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(settings); }, kSignTimeoutMs));
 
     // Always on top, then the exit.
     settings = OpenSettingsWindow(window);

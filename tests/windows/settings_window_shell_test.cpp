@@ -117,7 +117,7 @@ protected:
         SendMessageW(w->popupWindow, message, wParam, MAKELPARAM(x, y));
     }
     bool FlushFired() {
-        return WaitFor([] { return !Calls.empty() && Calls.back() == L"apply"; }, 10000);
+        return WaitFor([] { return !Calls.empty() && Calls.back() == L"apply"; }, testing_support::kSignTimeoutMs);
     }
     std::uint32_t Pixel(int x, int y) {
         InvalidateRect(w->window, nullptr, FALSE);
@@ -768,10 +768,12 @@ TEST_F(SettingsWindowTest, GradientInsertDragRemoveEraseAndPick) {
                      Page(40 + 40 * static_cast<int>(settings.spectrumGradient.size()), 305));
         SendMessageW(w->window, WM_LBUTTONUP, 0, Page(0, 0));
     }
+    // The hint shows for 1.5 s from the click, however long the click took.
+    const ULONGLONG clicked = GetTickCount64();
     SendMessageW(w->window, WM_LBUTTONDOWN, MK_LBUTTON, Page(405, 305));
     SendMessageW(w->window, WM_LBUTTONUP, 0, Page(405, 305));
     EXPECT_EQ(settings.spectrumGradient.size(), 10u);
-    EXPECT_GT(w->hintDeadline, GetTickCount64());
+    EXPECT_GE(w->hintDeadline, clicked + 1500);
 }
 
 TEST_F(SettingsWindowTest, RightClickDuringAStopDragDoesNothing) {
