@@ -392,7 +392,10 @@ TEST(SettingsIni, MergedFileReadsBackAndKeepsOldStopKeys) {
 // "C:\" and then names, so that the whole path has the given length.
 std::wstring PathOfLength(size_t length) {
     std::wstring path = L"C:";
-    while (path.size() < length) path += L"\\" + std::wstring(std::min<size_t>(50, length - path.size() - 1), L'a');
+    while (path.size() < length) {
+        const size_t left = length - path.size() - 1;
+        path += L"\\" + std::wstring(left > 50 && left < 52 ? 40 : std::min<size_t>(50, left), L'a');
+    }
     return path;
 }
 
