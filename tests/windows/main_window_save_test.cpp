@@ -159,9 +159,15 @@ TEST_F(MainWindowSaving, QuickStyleStepsShareTheirSaves) {
     EXPECT_LE(replacements, 5);
 }
 
-// The exit does not wait for the put-off save, and loses nothing.
-TEST_F(MainWindowSaving, AStepRightBeforeTheExitIsSaved) {
+// The end of the session and the exit do not wait for the put-off save, and
+// lose nothing.
+TEST_F(MainWindowSaving, AStepRightBeforeTheEndIsSaved) {
     SaveSettingsNow();
+    SendMessageW(window, WM_KEYDOWN, VK_LEFT, 0);
+    ASSERT_NE(Ini(L"Spectrum", L"StyleId"), GetSettings().styleId);
+    SendMessageW(window, WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(Ini(L"Spectrum", L"StyleId"), GetSettings().styleId);
+
     SendMessageW(window, WM_KEYDOWN, VK_LEFT, 0);
     const int style = GetSettings().styleId;
     ASSERT_NE(Ini(L"Spectrum", L"StyleId"), style);
