@@ -241,17 +241,19 @@ std::string Merge(const std::string& file, const std::vector<IniEntry>& entries)
     return MergeIniFile(file, entries, Ascii);
 }
 
+// A file before and after a merge of kTwo.
+struct MergeCase {
+    const char* what;
+    std::string text;
+    std::string want;
+};
+
 const std::vector<IniEntry> kTwo = {{L"Spectrum", L"StyleId", L"7"}, {L"Audio", L"SourceId", L"dev"}};
 
 // Each key goes where the profile functions read it, in the forms a desktop
 // leaves as config.ini.
 TEST(SettingsIni, MergeWritesEachKeyWhereTheProfileFunctionsReadIt) {
-    struct Case {
-        const char* what;
-        std::string text;
-        std::string want;
-    };
-    const Case cases[] = {
+    const MergeCase cases[] = {
         {"no file: sections in the order of their first key", "",
          "[Spectrum]\r\nStyleId=7\r\n[Audio]\r\nSourceId=dev\r\n"},
         {"a key in place, other lines kept",
@@ -287,7 +289,7 @@ TEST(SettingsIni, MergeWritesEachKeyWhereTheProfileFunctionsReadIt) {
         {"a UTF-8 byte order mark before the first section", "\xEF\xBB\xBF[Spectrum]\r\nStyleId=3\r\n",
          "\xEF\xBB\xBF[Spectrum]\r\nStyleId=7\r\n[Audio]\r\nSourceId=dev\r\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Merge(c.text, kTwo), c.want) << c.what;
+    for (const MergeCase& c : cases) EXPECT_EQ(Merge(c.text, kTwo), c.want) << c.what;
 }
 
 // The program writes ASCII keys into the file's bytes: text in UTF-8 (with
@@ -295,12 +297,7 @@ TEST(SettingsIni, MergeWritesEachKeyWhereTheProfileFunctionsReadIt) {
 // unknown keys and values, stays byte for byte, whatever code page the
 // system has.
 TEST(SettingsIni, MergeKeepsEveryByteItDoesNotWrite) {
-    struct Case {
-        const char* what;
-        std::string text;
-        std::string want;
-    };
-    const Case cases[] = {
+    const MergeCase cases[] = {
         {"UTF-8",
          "; \xE7\x94\xA8\xE6\x88\xB7\xE7\x9A\x84\xE6\xB3\xA8\xE9\x87\x8A\r\n[Spectrum]\r\n"
          "\xE5\x90\x8D\xE5\xAD\x97=\xE5\x80\xBC\r\nStyleId=3\r\nNote=caf\xC3\xA9 \xE6\x96\x87\r\n",
@@ -319,7 +316,7 @@ TEST(SettingsIni, MergeKeepsEveryByteItDoesNotWrite) {
         {"bytes no code page has, and a zero", "[Spectrum]\r\nX=\x81\x8D\x8F\x90\x9D\xFF\x00!\r\nStyleId=3\r\n"s,
          "[Spectrum]\r\nX=\x81\x8D\x8F\x90\x9D\xFF\x00!\r\nStyleId=7\r\n[Audio]\r\nSourceId=dev\r\n"s},
     };
-    for (const Case& c : cases) EXPECT_EQ(Merge(c.text, kTwo), c.want) << c.what;
+    for (const MergeCase& c : cases) EXPECT_EQ(Merge(c.text, kTwo), c.want) << c.what;
 }
 
 std::string Utf16Le(const std::u16string& text) {
