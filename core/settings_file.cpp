@@ -206,6 +206,8 @@ bool WriteSettingsFile(const ConfigFolder& folder, const std::vector<IniEntry>& 
         case FileRead::Failed:
             return false;
     }
+    // The new file is written whole beside the old one and takes its place in
+    // one rename: a reader, a crash or a kill sees the old or the new file.
     std::wstring temp;
     if (!WriteSaveTemp(folder, MergeIniFile(old, entries, WideToAnsi), temp)) return false;
     const std::wstring tempPath = folder.FileCallTo(temp);
