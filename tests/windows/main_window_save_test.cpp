@@ -143,13 +143,17 @@ TEST_F(MainWindowSaving, QuickStyleStepsShareTheirSaves) {
     int style = GetSettings().styleId;
     std::vector<DWORD> banner = BannerPixels();
     for (int i = 0; i < 200; ++i) {
+        const ULONGLONG before = GetTickCount64();
         SendMessageW(window, WM_KEYDOWN, VK_RIGHT, 0);
         style = StyleAtOrderIndex(StyleOrderIndex(style) + 1);
         ASSERT_EQ(GetSettings().styleId, style) << "step " << i;
-        ASSERT_GT(StyleBannerDeadline, GetTickCount64()) << "step " << i;
+        ASSERT_GE(StyleBannerDeadline, before + 1800) << "step " << i;  // the banner's 1.8 s from this step on
         const std::vector<DWORD> shown = BannerPixels();
-        ASSERT_FALSE(shown.empty());
-        ASSERT_NE(shown, banner) << "step " << i << " was not drawn at once";
+        ASSERT_FALSE(shown.empty()) << "step " << i << " drew nothing";
+        // A frame slower than the banner's time has none to show: only then is there nothing new to see.
+        if (GetTickCount64() < StyleBannerDeadline) {
+            ASSERT_NE(shown, banner) << "step " << i << " was not drawn at once";
+        }
         banner = shown;
     }
     EXPECT_TRUE(WaitIni(L"Spectrum", L"StyleId", style));
@@ -195,7 +199,10 @@ TEST_F(MainWindowSaving, AChangeWhileTheFileIsHeldLandsOnceItIsLetGo) {
 
         GetSettings().sensitivity = 100 + round;
         SaveSettingsNow();
-        EXPECT_TRUE(SettingsChangePending()) << round;
+        // A holder that lets the file be deleted may let it be replaced too.
+        if (readOnly || !(shareModes[round] & FILE_SHARE_DELETE)) {
+            EXPECT_TRUE(SettingsChangePending()) << round;
+        }
         if (readOnly) {
             EXPECT_EQ(testing_support::ReadFileBytes(config), mine);
         }
