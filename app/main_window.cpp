@@ -43,6 +43,7 @@ namespace {
 
 bool TrayIconWanted = false;  // AddTrayIcon ran; the icon is added again after Explorer restarts
 TrayClickFilter TrayClicks;
+bool SettingsSaveTimerRunning = false;
 
 // Explorer broadcasts this after it (re)creates the notification area.
 UINT TaskbarCreatedMessage() {
@@ -65,13 +66,31 @@ void EndPointerAction(bool release) {
     if (!DraggingWindow && !ResizingWindow) return;
     DraggingWindow = false;
     ResizingWindow = false;
-    SaveSettings(MainWindowHandle);
+    SaveSettingsNow();
     if (release) ReleaseCapture();
+}
+
+// Started once for a change waiting to be saved; restarting it with every
+// change would put the save off for as long as a key is held.
+void StartSettingsSaveTimer() {
+    if (SettingsSaveTimerRunning || !MainWindowHandle) return;
+    SettingsSaveTimerRunning = SetTimer(MainWindowHandle, kSettingsSaveTimer, kSettingsSaveDelayMs, nullptr) != 0;
+}
+
+// The last save of the run: the window is gone, so a holder of the file that
+// lets go soon is waited for.
+void SaveSettingsBeforeExit() {
+    const ULONGLONG deadline = GetTickCount64() + kExitSaveWaitMs;
+    while (SettingsChangePending() && !SaveSettings(MainWindowHandle) && GetTickCount64() < deadline) Sleep(50);
 }
 
 LRESULT OnTimer(HWND window, WPARAM id) {
     if (id == kRenderTimer) {
         PaintSpectrumWindow(MainWindowHandle);
+    } else if (id == kSettingsSaveTimer) {
+        KillTimer(window, kSettingsSaveTimer);
+        SettingsSaveTimerRunning = false;
+        if (SettingsChangePending()) SaveSettingsNow();
     } else if (id == kCloudInitTimeoutTimer) {
         KillTimer(window, kCloudInitTimeoutTimer);
         if (!StartupContinued) {
@@ -230,14 +249,17 @@ LRESULT OnLButtonDblClk(HWND window, int x, int y) {
         SetWindowPos(window, nullptr, RestoreRect.left, RestoreRect.top, RestoreRect.right - RestoreRect.left,
                      RestoreRect.bottom - RestoreRect.top, SWP_NOACTIVATE);
     }
-    SaveSettings(MainWindowHandle);
+    SaveSettingsNow();
     PaintSpectrumWindow(MainWindowHandle);
     return 0;
 }
 
 LRESULT OnDestroy(HWND window) {
+    // The timer dies with the window.
+    SettingsSaveTimerRunning = false;
     if (!ExitRequested) return 0;
     KillTimer(window, kRenderTimer);
+    KillTimer(window, kSettingsSaveTimer);
     FreeBackBuffer();
     CaptureRunning = false;
     if (CaptureThreadObject.joinable()) CaptureThreadObject.join();
@@ -247,6 +269,7 @@ LRESULT OnDestroy(HWND window) {
     }
     if (TrayIconData.hIcon) DestroyIcon(TrayIconData.hIcon);
     TrayIconData.hIcon = nullptr;
+    SaveSettingsBeforeExit();
     PostQuitMessage(ProgramExitCode);
     return 0;
 }
@@ -293,7 +316,7 @@ void SetLockMode(bool locked) {
     ResizingWindow = false;
     HoveredArrow = 0;
     ReleaseCapture();
-    SaveSettings(MainWindowHandle);
+    SaveSettingsNow();
     PaintSpectrumWindow(MainWindowHandle);
 }
 
@@ -301,10 +324,20 @@ void StepStyle(int delta) {
     AppSettings& settings = GetSettings();
     settings.styleId = StyleAtOrderIndex(StyleOrderIndex(settings.styleId) + delta);
     settings.ApplyStyleDefaultPalette(settings.styleId);
-    SaveSettings(MainWindowHandle);
+    // A held arrow key steps many times a second: the steps share one save.
+    SaveSettingsSoon();
     StyleBannerDeadline = GetTickCount64() + 1800;
     PaintSpectrumWindow(MainWindowHandle);
     if (SettingsWindowInstance) SettingsWindowInstance->Refresh();
+}
+
+void SaveSettingsNow() {
+    if (!SaveSettings(MainWindowHandle)) StartSettingsSaveTimer();
+}
+
+void SaveSettingsSoon() {
+    NoteSettingsChange();
+    StartSettingsSaveTimer();
 }
 
 void ApplyTopmost(bool show) {
@@ -381,6 +414,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_LBUTTONDBLCLK:
             return OnLButtonDblClk(window, x, y);
+        case WM_ENDSESSION:
+            // The process may end without its windows being destroyed.
+            if (wParam) SaveSettingsBeforeExit();
+            return 0;
         case WM_DESTROY:
             return OnDestroy(window);
         default:

@@ -52,8 +52,22 @@ void AddTrayIcon(HINSTANCE instance);
 // Locks or unlocks the window against moving, resizing, filling and stepping.
 void SetLockMode(bool locked);
 
-// Steps the style by -1 or +1 in the arrow order, with its default palette.
+// Steps the style by -1 or +1 in the arrow order, with its default palette,
+// shows it with its banner at once and saves it soon.
 void StepStyle(int delta);
+
+// SettingsSaveTimer writes a change whose save was put off or did not land.
+constexpr UINT_PTR kSettingsSaveTimer = 4;
+constexpr UINT kSettingsSaveDelayMs = 500;
+// At exit a file held by another program is waited for this long at most.
+constexpr ULONGLONG kExitSaveWaitMs = 2000;
+
+// Saves the settings now; a save that cannot land yet (the file held by
+// another program, read-only) is tried again on SettingsSaveTimer until it
+// does, and at exit.
+void SaveSettingsNow();
+// Saves them within kSettingsSaveDelayMs: changes in quick succession share one save.
+void SaveSettingsSoon();
 
 // The always-on-top z-order; with show, the window is shown and painted too.
 // The window is never activated.

@@ -14,7 +14,7 @@
 
 std::unique_ptr<SettingsWindow> SettingsWindowInstance;
 
-void SettingsCbSave() { SaveSettings(MainWindowHandle); }
+void SettingsCbSave() { SaveSettingsNow(); }
 
 void SettingsCbApplyAnalysis() {
     const AppSettings& s = GetSettings();
@@ -39,7 +39,7 @@ void SettingsCbSetStyle(int id) {
     AppSettings& s = GetSettings();
     s.styleId = id;
     s.ApplyStyleDefaultPalette(id);
-    SaveSettings(MainWindowHandle);
+    SaveSettingsNow();
     StyleBannerDeadline = GetTickCount64() + 1800;
     PaintSpectrumWindow(MainWindowHandle);
     if (SettingsWindowInstance) SettingsWindowInstance->Refresh();

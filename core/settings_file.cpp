@@ -1,10 +1,12 @@
 #include "core/settings_file.h"
 
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "core/app_identity.h"
+#include "core/ascii_text.h"
 #include "core/settings_ini.h"
+#include "core/settings_paths.h"
 #include "core/text_convert.h"
 
 namespace {
@@ -15,11 +17,94 @@ const wchar_t kRunValue[] = L"TonfelSpectrum";
 // Marks a key that is absent: profile reads give the default for those only.
 const wchar_t kAbsent[] = L"\x01\x02";
 
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool ChangePending = false;  // UI thread
 
 std::wstring TextBeforeLastSeparator(const std::wstring& path) {
     const size_t cut = path.find_last_of(L"\\/");
     return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    return full;
+}
+
+// The path as the file functions take it, however long.
+std::wstring FileCall(const std::wstring& path) { return FileCallPath(FullPath(path)); }
+
+bool FileExists(const std::wstring& path) {
+    return GetFileAttributesW(FileCall(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring EnvironmentValue(const wchar_t* name) {
+    std::wstring value(GetEnvironmentVariableW(name, nullptr, 0), L'\0');
+    if (value.empty()) return value;
+    const DWORD length = GetEnvironmentVariableW(name, &value[0], static_cast<DWORD>(value.size()));
+    value.resize(length < value.size() ? length : 0);
+    return value;
+}
+
+// config.ini's folder, as the file functions and as the profile functions
+// take it: what a save writes, the next load reads by the same road.
+struct ConfigFolder {
+    std::wstring full;     // full path, no prefix
+    std::wstring profile;  // see ProfileFolder
+
+    std::wstring FileCallTo(const std::wstring& name) const { return FileCallPath(full + L"\\" + name); }
+    std::wstring ProfileTo(const std::wstring& name) const { return profile + L"\\" + name; }
+};
+
+size_t LongestNameInConfigFolder() {
+    return std::max(ConfigFileName.size(), SaveTempName(ConfigFileName, 0xFFFFFFFFul, kSaveTempTries - 1).size());
+}
+
+ConfigFolder ConfigFolderOf(const std::wstring& configPath) {
+    ConfigFolder folder;
+    folder.full = PlainPath(FullPath(TextBeforeLastSeparator(configPath)));
+    std::wstring shortForm;
+    if (folder.full.size() + 1 + LongestNameInConfigFolder() > kMaxProfilePath) {
+        const std::wstring longForm = FileCallPath(folder.full);
+        const DWORD size = GetShortPathNameW(longForm.c_str(), nullptr, 0);
+        if (size > 0) {
+            shortForm.assign(size, L'\0');
+            const DWORD length = GetShortPathNameW(longForm.c_str(), &shortForm[0], size);
+            shortForm.resize(length < size ? length : 0);
+        }
+    }
+    folder.profile = ProfileFolder(folder.full, shortForm, LongestNameInConfigFolder());
+    return folder;
+}
+
+// One key through the profile functions, as LoadSettings reads it; false when absent.
+bool ReadProfileValue(const std::wstring& file, const wchar_t* section, const wchar_t* key, size_t capacity,
+                      std::wstring& value) {
+    std::wstring buffer(capacity, L'\0');
+    const DWORD length =
+        GetPrivateProfileStringW(section, key, kAbsent, &buffer[0], static_cast<DWORD>(capacity), file.c_str());
+    value.assign(buffer.data(), length);
+    return value != kAbsent;
+}
+
+bool ReadsAsWritten(const std::wstring& file, const IniEntry& entry) {
+    std::wstring value;
+    // Room for one character more: a longer value does not read as equal.
+    return ReadProfileValue(file, entry.section, entry.key.c_str(), entry.value.size() + 2, value) &&
+           value == entry.value;
+}
+
+// The old road: one profile write for each key that does not read as it
+// should. It keeps every line in every form the profile functions read.
+bool WriteThroughProfile(const std::wstring& file, const std::vector<IniEntry>& entries) {
+    bool ok = true;
+    for (const IniEntry& entry : entries)
+        if (!ReadsAsWritten(file, entry))
+            ok = WritePrivateProfileStringW(entry.section, entry.key.c_str(), entry.value.c_str(), file.c_str()) && ok;
+    return ok;
 }
 
 // The rectangle the user gave the window: for a minimised or maximised window
@@ -40,82 +125,120 @@ RECT RestoredWindowRect(HWND window) {
     return rect;
 }
 
-// A file beyond this size is not merged into: the save then writes the keys alone.
+// A file beyond this size is not merged into: its keys go through the profile functions.
 constexpr LONGLONG kMaxMergedBytes = 32LL << 20;
 
-// The whole file. True with no bytes when there is no file; false when it
-// exists but cannot be read whole.
-bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+enum class FileRead { Whole, Missing, TooLarge, Failed };
+
+// The whole file. It is opened for deleting too: a file that another program
+// holds without letting it be deleted cannot be replaced, and the save ends
+// here at once.
+FileRead ReadWholeFile(const std::wstring& path, std::string& bytes) {
     bytes.clear();
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::Missing : FileRead::Failed;
     }
     LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= kMaxMergedBytes;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD read = 0;
-        ok = bytes.empty() ||
-             (ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
+    FileRead result = FileRead::Failed;
+    if (GetFileSizeEx(file, &size)) {
+        if (size.QuadPart > kMaxMergedBytes) {
+            result = FileRead::TooLarge;
+        } else {
+            bytes.resize(static_cast<size_t>(size.QuadPart));
+            DWORD read = 0;
+            if (bytes.empty() ||
+                (ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size()))
+                result = FileRead::Whole;
+        }
     }
     CloseHandle(file);
-    if (!ok) bytes.clear();
-    return ok;
+    if (result != FileRead::Whole) bytes.clear();
+    return result;
 }
 
-// A profile file is UTF-16LE when it starts with that byte order mark, else
-// text in the ANSI code page; the profile functions keep whichever it is.
-bool IsUtf16Profile(const std::string& bytes) {
-    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-           static_cast<unsigned char>(bytes[1]) == 0xFE;
-}
-
-std::wstring DecodeProfile(const std::string& bytes, bool utf16) {
-    if (!utf16) return AnsiToWide(bytes);
-    std::wstring text((bytes.size() - 2) / 2, L'\0');
-    if (!text.empty()) memcpy(&text[0], bytes.data() + 2, text.size() * 2);
-    return text;
-}
-
-std::string EncodeProfile(const std::wstring& text, bool utf16) {
-    if (!utf16) return WideToAnsi(text);
-    std::string bytes("\xFF\xFE");
-    bytes.resize(2 + text.size() * 2);
-    if (!text.empty()) memcpy(&bytes[2], text.data(), text.size() * 2);
-    return bytes;
-}
-
-// Creates or truncates the file and writes the bytes through to the disk.
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                                written == bytes.size());
-    // On the disk before the rename, so that a power cut too leaves the old or
-    // the new file; where the disk cannot be flushed, the rename still keeps a
-    // reader or a killed process from seeing a part.
-    FlushFileBuffers(file);
-    return CloseHandle(file) && ok;
-}
-
-// A file that another process has open (a scanner, an editor, a reader of
-// the profile) cannot be replaced until it is closed again, which is soon:
-// the replace is tried again for this long before the save is given up.
-constexpr ULONGLONG kReplaceRetryMs = 500;
-
-bool ReplaceInOneStep(const std::wstring& from, const std::wstring& to) {
-    const ULONGLONG deadline = GetTickCount64() + kReplaceRetryMs;
-    for (;;) {
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-        const DWORD error = GetLastError();
-        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || GetTickCount64() >= deadline)
+// A new file of its own beside config.ini, holding the bytes, on the disk.
+// A leftover or a folder under a name is passed over. False when none could
+// be written (and nothing is left behind).
+bool WriteSaveTemp(const ConfigFolder& folder, const std::string& bytes, std::wstring& name) {
+    for (unsigned n = 0; n < kSaveTempTries; ++n) {
+        name = SaveTempName(ConfigFileName, GetCurrentProcessId(), n);
+        const std::wstring path = folder.FileCallTo(name);
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) continue;
             return false;
-        Sleep(5);
+        }
+        DWORD written = 0;
+        bool ok =
+            bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                              written == bytes.size());
+        // On the disk before the rename, so that a power cut too leaves the
+        // old or the new file; where the disk cannot be flushed, the rename
+        // still keeps a reader or a killed process from seeing a part.
+        FlushFileBuffers(file);
+        ok = CloseHandle(file) && ok;
+        if (ok) return true;
+        DeleteFileW(path.c_str());
+        return false;
     }
+    return false;
+}
+
+// Every key into config.ini; true when it holds them.
+bool WriteSettingsFile(const ConfigFolder& folder, const std::vector<IniEntry>& entries) {
+    const std::wstring config = folder.FileCallTo(ConfigFileName);
+    const std::wstring configProfile = folder.ProfileTo(ConfigFileName);
+    // Windows refuses to replace a read-only file; the change waits until the user allows it.
+    const DWORD attributes = GetFileAttributesW(config.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+    std::string old;
+    switch (ReadWholeFile(config, old)) {
+        case FileRead::Whole:
+        case FileRead::Missing:
+            break;
+        case FileRead::TooLarge:
+            return WriteThroughProfile(configProfile, entries);
+        case FileRead::Failed:
+            return false;
+    }
+    // The new file is written whole beside the old one and takes its place in
+    // one rename: a reader, a crash or a kill sees the old or the new file.
+    std::wstring temp;
+    if (!WriteSaveTemp(folder, MergeIniFile(old, entries, WideToAnsi), temp)) return false;
+    const std::wstring tempPath = folder.FileCallTo(temp);
+    // What the next load will read, read now from the new file by the same road.
+    const std::wstring tempProfile = folder.ProfileTo(temp);
+    const bool readsBack = std::all_of(entries.begin(), entries.end(),
+                                       [&](const IniEntry& entry) { return ReadsAsWritten(tempProfile, entry); });
+    if (readsBack && MoveFileExW(tempPath.c_str(), config.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileW(tempPath.c_str());
+    // Replaced only by a file that reads as meant; a file read otherwise takes the keys one by one.
+    return !readsBack && WriteThroughProfile(configProfile, entries);
+}
+
+// Temporary files of saves that never finished, and the single name that
+// earlier versions used ("config.ini.tmp", a file or an empty folder).
+void RemoveSaveLeftovers(const ConfigFolder& folder) {
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(folder.FileCallTo(ConfigFileName + L".*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    const std::wstring oldTemp = LowerAscii(ConfigFileName + L".tmp");
+    do {
+        const std::wstring name = found.cFileName;
+        if (!IsSaveTempName(name, ConfigFileName) && LowerAscii(name) != oldTemp) continue;
+        const std::wstring path = folder.FileCallTo(name);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveDirectoryW(path.c_str());
+        else
+            DeleteFileW(path.c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
 }
 
 }  // namespace
@@ -140,13 +263,12 @@ std::wstring GetExeDir() {
 }
 
 std::wstring GetAppDataDir() {
-    wchar_t buffer[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableW(L"APPDATA", buffer, MAX_PATH);
-    const std::wstring base = (length >= 1 && length <= 259) ? std::wstring(buffer, length) : GetExeDir();
+    const std::wstring appData = EnvironmentValue(L"APPDATA");
+    const std::wstring base = appData.empty() ? GetExeDir() : appData;
     const std::wstring makerDir = base + L"\\" + MakerShortName;
     const std::wstring appDir = makerDir + L"\\" + AppName;
-    CreateDirectoryW(makerDir.c_str(), nullptr);
-    CreateDirectoryW(appDir.c_str(), nullptr);
+    CreateDirectoryW(FileCall(makerDir).c_str(), nullptr);
+    CreateDirectoryW(FileCall(appDir).c_str(), nullptr);
     return appDir;
 }
 
@@ -158,30 +280,25 @@ std::wstring GetConfigPath() {
         const std::wstring makerFile = makerFolder.empty() ? path : makerFolder + L"\\" + ConfigFileName;
         const std::wstring exeFile = GetExeDir() + L"\\" + ConfigFileName;
         const std::wstring& source = FileExists(makerFile) ? makerFile : exeFile;
-        if (source != path && FileExists(source)) MoveFileExW(source.c_str(), path.c_str(), MOVEFILE_COPY_ALLOWED);
+        if (source != path && FileExists(source))
+            MoveFileExW(FileCall(source).c_str(), FileCall(path).c_str(), MOVEFILE_COPY_ALLOWED);
     }
     return path;
 }
 
-void WriteIniInt(const std::wstring& path, const wchar_t* section, const wchar_t* key, int value) {
-    wchar_t text[16];
-    wsprintfW(text, L"%d", value);
-    WritePrivateProfileStringW(section, key, text, path.c_str());
-}
-
 void LoadSettings() {
     const std::wstring path = GetConfigPath();
-    LoadSettingsFromIni(GetSettings(), [&path](const wchar_t* section, const wchar_t* key, std::wstring& value) {
+    const ConfigFolder folder = ConfigFolderOf(path);
+    RemoveSaveLeftovers(folder);
+    ChangePending = false;
+    const std::wstring file = folder.ProfileTo(ConfigFileName);
+    LoadSettingsFromIni(GetSettings(), [&file](const wchar_t* section, const wchar_t* key, std::wstring& value) {
         // 512 characters hold the longest value that is kept (SourceId, 511).
-        wchar_t buffer[kMaxSourceIdLength + 1];
-        const DWORD length =
-            GetPrivateProfileStringW(section, key, kAbsent, buffer, kMaxSourceIdLength + 1, path.c_str());
-        value.assign(buffer, length);
-        return value != kAbsent;
+        return ReadProfileValue(file, section, key, kMaxSourceIdLength + 1, value);
     });
 }
 
-void SaveSettings(HWND mainWindow) {
+bool SaveSettings(HWND mainWindow) {
     const std::wstring path = GetConfigPath();
     AppSettings& settings = GetSettings();
     if (mainWindow) {
@@ -191,17 +308,13 @@ void SaveSettings(HWND mainWindow) {
         settings.windowWidth = rect.right - rect.left;
         settings.windowHeight = rect.bottom - rect.top;
     }
-    // The new file is written whole beside the old one and then takes its
-    // place in one rename: a reader, a crash or a kill sees the old or the
-    // new file, never a part. Lines the program does not write are kept.
-    std::string old;
-    const bool readable = ReadWholeFile(path, old);
-    const bool utf16 = readable && IsUtf16Profile(old);
-    const std::wstring text = readable ? DecodeProfile(old, utf16) : std::wstring();
-    const std::string bytes = EncodeProfile(MergeIniText(text, SettingsIniEntries(settings)), utf16);
-    const std::wstring temp = path + L".tmp";
-    if (!WriteWholeFile(temp, bytes) || !ReplaceInOneStep(temp, path)) DeleteFileW(temp.c_str());
+    ChangePending = !WriteSettingsFile(ConfigFolderOf(path), SettingsIniEntries(settings));
+    return !ChangePending;
 }
+
+bool SettingsChangePending() { return ChangePending; }
+
+void NoteSettingsChange() { ChangePending = true; }
 
 void SetStartWithWindows(bool enable) {
     HKEY key = nullptr;

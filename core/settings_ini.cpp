@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cwchar>
+#include <type_traits>
 #include <unordered_map>
 
 #include "core/ascii_text.h"
@@ -36,47 +38,164 @@ struct Reader {
     }
 };
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-// The text from begin to end without blanks at either end.
-std::wstring Trimmed(const std::wstring& text, size_t begin, size_t end) {
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
+// What the profile functions take for white space at the ends of a line or a name.
+template <class Char>
+bool IsProfileBlank(Char c) {
+    const auto u = static_cast<std::make_unsigned_t<Char>>(c);
+    return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
 }
 
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos) end = text.size();
-        const size_t stop = end > start && text[end - 1] == L'\r' ? end - 1 : end;
-        lines.push_back(text.substr(start, stop - start));
-        start = end + 1;
+// One line of a file: its text [begin, end) and its line end [end, next).
+struct TextLine {
+    size_t begin;
+    size_t end;
+    size_t next;
+};
+
+template <class Char>
+std::vector<TextLine> SplitProfileLines(const std::basic_string<Char>& text, size_t start) {
+    std::vector<TextLine> lines;
+    size_t begin = start;
+    while (begin < text.size()) {
+        size_t end = begin;
+        while (end < text.size() && text[end] != Char('\r') && text[end] != Char('\n')) ++end;
+        size_t next = end;
+        if (next < text.size())
+            next += text[next] == Char('\r') && next + 1 < text.size() && text[next + 1] == Char('\n') ? 2 : 1;
+        lines.push_back({begin, end, next});
+        begin = next;
     }
     return lines;
 }
 
-// "[name]" gives true and the name.
-bool SectionHeader(const std::wstring& line, std::wstring& name) {
-    size_t i = 0;
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (i >= line.size() || line[i] != L'[') return false;
-    const size_t close = line.find(L']', i + 1);
-    if (close == std::wstring::npos) return false;
-    name = Trimmed(line, i + 1, close);
-    return true;
+// The name as a lower-case wide key (code units kept; only ASCII letters fold).
+template <class Char>
+std::wstring FoldedName(const std::basic_string<Char>& text, size_t begin, size_t end) {
+    while (begin < end && IsProfileBlank(text[begin])) ++begin;
+    while (end > begin && IsProfileBlank(text[end - 1])) --end;
+    std::wstring name;
+    for (size_t i = begin; i < end; ++i)
+        name += LowerAscii(static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(text[i])));
+    return name;
 }
 
-// "key=value" gives true and the key (a comment's key starts with ';', which
-// no key of the program does).
-bool KeyLine(const std::wstring& line, std::wstring& key) {
-    const size_t equals = line.find(L'=');
-    if (equals == std::wstring::npos) return false;
-    key = Trimmed(line, 0, equals);
-    return !key.empty();
+template <class Char>
+using TextEncodeFn = std::function<std::basic_string<Char>(const std::wstring&)>;
+
+template <class Char>
+std::basic_string<Char> MergeProfileText(const std::basic_string<Char>& text, size_t start,
+                                         const std::vector<IniEntry>& entries, const TextEncodeFn<Char>& encode) {
+    const std::vector<TextLine> lines = SplitProfileLines(text, start);
+
+    // The first section of each name with its last line that is not blank, and its keys.
+    std::unordered_map<std::wstring, size_t> sectionLast;
+    std::unordered_map<std::wstring, size_t> keys;  // "section\nkey" -> line
+    const std::wstring* current = nullptr;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        size_t begin = lines[i].begin;
+        size_t end = lines[i].end;
+        while (begin < end && IsProfileBlank(text[begin])) ++begin;
+        while (end > begin && IsProfileBlank(text[end - 1])) --end;
+        if (begin == end) continue;
+        if (text[begin] == Char('[')) {
+            size_t close = end - 1;
+            while (close > begin && text[close] != Char(']')) --close;
+            if (close > begin) {
+                const auto added = sectionLast.emplace(FoldedName(text, begin + 1, close), i);
+                // A repeated section is never read: its lines stay untouched.
+                current = added.second ? &added.first->first : nullptr;
+                continue;
+            }
+        }
+        if (!current) continue;  // before the first section, or in a repeated one
+        sectionLast[*current] = i;
+        size_t equals = begin;
+        while (equals < end && text[equals] != Char('=')) ++equals;
+        keys.emplace(*current + L"\n" + FoldedName(text, begin, equals), i);
+    }
+
+    // New lines end as the file's first line does.
+    std::basic_string<Char> newline = encode(L"\r\n");
+    if (!lines.empty() && lines.front().next > lines.front().end)
+        newline = text.substr(lines.front().end, lines.front().next - lines.front().end);
+
+    // Keys in place, new keys of existing sections by the line they follow, new sections in order.
+    std::unordered_map<size_t, std::basic_string<Char>> replaced;
+    std::unordered_map<size_t, std::vector<std::basic_string<Char>>> inserted;
+    std::vector<std::pair<std::wstring, std::vector<std::basic_string<Char>>>> added;
+    for (const IniEntry& entry : entries) {
+        const std::wstring section = LowerAscii(std::wstring(entry.section));
+        std::basic_string<Char> line = encode(entry.key + L"=" + entry.value);
+        const auto key = keys.find(section + L"\n" + LowerAscii(entry.key));
+        if (key != keys.end()) {
+            replaced.emplace(key->second, std::move(line));
+            continue;
+        }
+        const auto last = sectionLast.find(section);
+        if (last != sectionLast.end()) {
+            inserted[last->second].push_back(std::move(line));
+            continue;
+        }
+        auto target =
+            std::find_if(added.begin(), added.end(), [&](const auto& s) { return LowerAscii(s.first) == section; });
+        if (target == added.end()) {
+            added.emplace_back(entry.section, std::vector<std::basic_string<Char>>());
+            target = added.end() - 1;
+        }
+        target->second.push_back(std::move(line));
+    }
+
+    std::basic_string<Char> out = text.substr(0, std::min(start, text.size()));
+    out.reserve(text.size() + 64 * entries.size());
+    // A last line without its line end gets one when something follows it.
+    auto endLine = [&out, &newline](bool ended) {
+        if (!ended) out += newline;
+    };
+    bool ended = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TextLine& line = lines[i];
+        const auto own = replaced.find(i);
+        if (own != replaced.end())
+            out += own->second;
+        else
+            out.append(text, line.begin, line.end - line.begin);
+        out.append(text, line.end, line.next - line.end);
+        ended = line.next > line.end;
+        const auto after = inserted.find(i);
+        if (after == inserted.end()) continue;
+        endLine(ended);
+        for (const auto& extra : after->second) out += extra + newline;
+        ended = true;
+    }
+    for (const auto& section : added) {
+        endLine(ended);
+        out += encode(L"[" + section.first + L"]") + newline;
+        for (const auto& extra : section.second) out += extra + newline;
+        ended = true;
+    }
+    return out;
 }
+
+std::u16string ToUtf16(const std::wstring& text) {
+    std::u16string out;
+    for (const wchar_t c : text) {
+        const auto u = static_cast<std::uint32_t>(c);
+        if (u <= 0xFFFF) {
+            out += static_cast<char16_t>(u);
+        } else {  // beyond the BMP where wchar_t holds whole code points
+            out += static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
+bool IsUtf16LeFile(const std::string& bytes) {
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           static_cast<unsigned char>(bytes[1]) == 0xFE;
+}
+
+bool StartsWithUtf8Mark(const std::string& bytes) { return bytes.compare(0, 3, "\xEF\xBB\xBF") == 0; }
 
 }  // namespace
 
@@ -181,73 +300,23 @@ std::vector<IniEntry> SettingsIniEntries(const AppSettings& s) {
     return out;
 }
 
-std::wstring MergeIniText(const std::wstring& text, const std::vector<IniEntry>& entries) {
-    std::vector<std::wstring> lines = SplitLines(text);
-
-    // The first section of each name, its last line that is not blank, and its keys.
-    struct Section {
-        size_t last;
-    };
-    std::unordered_map<std::wstring, Section> sections;
-    std::unordered_map<std::wstring, size_t> keys;  // "section\nkey" -> first line
-    Section* current = nullptr;
-    std::wstring currentName;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::wstring& line = lines[i];
-        std::wstring name;
-        if (SectionHeader(line, name)) {
-            currentName = LowerAscii(name);
-            const auto added = sections.emplace(currentName, Section{i});
-            // A repeated section is never read: it keeps its lines untouched.
-            current = added.second ? &added.first->second : nullptr;
-            continue;
-        }
-        if (!current) continue;
-        if (Trimmed(line, 0, line.size()).empty()) continue;
-        current->last = i;
-        if (KeyLine(line, name)) keys.emplace(currentName + L"\n" + LowerAscii(name), i);
+std::string MergeIniFile(const std::string& bytes, const std::vector<IniEntry>& entries, const IniEncodeFn& encode) {
+    if (!IsUtf16LeFile(bytes)) {
+        const size_t start = StartsWithUtf8Mark(bytes) ? 3 : 0;
+        return MergeProfileText<char>(bytes, start, entries, encode);
     }
-
-    // New keys of existing sections, by the line they follow; new sections in order.
-    std::unordered_map<size_t, std::vector<std::wstring>> insertions;
-    std::vector<std::pair<std::wstring, std::vector<std::wstring>>> newSections;
-    for (const IniEntry& entry : entries) {
-        const std::wstring sectionName = LowerAscii(entry.section);
-        std::wstring line = entry.key + L"=" + entry.value;
-        const auto key = keys.find(sectionName + L"\n" + LowerAscii(entry.key));
-        if (key != keys.end()) {
-            lines[key->second] = std::move(line);
-            continue;
-        }
-        const auto section = sections.find(sectionName);
-        if (section != sections.end()) {
-            insertions[section->second.last].push_back(std::move(line));
-            continue;
-        }
-        auto added = std::find_if(newSections.begin(), newSections.end(),
-                                  [&](const auto& s) { return LowerAscii(s.first) == sectionName; });
-        if (added == newSections.end()) {
-            newSections.emplace_back(entry.section, std::vector<std::wstring>());
-            added = newSections.end() - 1;
-        }
-        added->second.push_back(std::move(line));
+    // Little-endian code units after the mark; an odd last byte stays last.
+    std::u16string text((bytes.size() - 2) / 2, u'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 + 2 * i]) |
+                                        static_cast<unsigned char>(bytes[3 + 2 * i]) << 8);
+    const std::u16string merged = MergeProfileText<char16_t>(text, 0, entries, ToUtf16);
+    std::string out("\xFF\xFE");
+    out.reserve(2 + merged.size() * 2 + 1);
+    for (const char16_t c : merged) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
     }
-
-    std::wstring out;
-    out.reserve(text.size() + 64 * entries.size());
-    auto emit = [&out](const std::wstring& line) {
-        out += line;
-        out += L"\r\n";
-    };
-    for (size_t i = 0; i < lines.size(); ++i) {
-        emit(lines[i]);
-        const auto inserted = insertions.find(i);
-        if (inserted != insertions.end())
-            for (const std::wstring& line : inserted->second) emit(line);
-    }
-    for (const auto& section : newSections) {
-        emit(L"[" + section.first + L"]");
-        for (const std::wstring& line : section.second) emit(line);
-    }
+    if (bytes.size() % 2) out += bytes.back();
     return out;
 }

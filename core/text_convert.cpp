@@ -32,8 +32,6 @@ std::wstring Utf8ToWide(const std::string& text) { return ToWide(CP_UTF8, text);
 
 std::string WideToAnsi(const std::wstring& text) { return FromWide(CP_ACP, text); }
 
-std::wstring AnsiToWide(const std::string& text) { return ToWide(CP_ACP, text); }
-
 std::string Cp936ToUtf8(const std::string& text) {
     if (text.empty()) return {};
     const int length = static_cast<int>(text.size());

@@ -1,6 +1,7 @@
 // The only text conversions of the system: UTF-16 <-> UTF-8 for the network,
-// code page 936 (the cloud API's messages) to UTF-8, and UTF-16 <-> the ANSI
-// code page for config.ini, as the profile functions convert it. Thread-safe.
+// code page 936 (the cloud API's messages) to UTF-8, and UTF-16 to the ANSI
+// code page for the values written into config.ini, as the profile functions
+// convert them. Thread-safe.
 #pragma once
 
 #include <string>
@@ -9,4 +10,3 @@ std::string WideToUtf8(const std::wstring& text);  // empty when Windows refuses
 std::wstring Utf8ToWide(const std::string& text);  // empty when Windows refuses it
 std::string Cp936ToUtf8(const std::string& text);  // unchanged when it does not convert
 std::string WideToAnsi(const std::wstring& text);  // what the code page lacks becomes its default character
-std::wstring AnsiToWide(const std::string& text);  // empty when Windows refuses it

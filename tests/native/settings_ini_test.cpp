@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
 
 #include "core/catalogue.h"
+#include "core/settings_paths.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -229,38 +234,115 @@ TEST(SettingsIni, LongSourceIdIsCut) {
     EXPECT_EQ(s.sourceId.size(), kMaxSourceIdLength);
 }
 
-// The file text as the profile functions would leave it after writing each
-// entry in turn.
-TEST(SettingsIni, MergeWritesEachKeyWhereTheProfileFunctionsWould) {
-    const std::vector<IniEntry> two = {{L"Spectrum", L"StyleId", L"7"}, {L"Audio", L"SourceId", L"dev"}};
-    struct Case {
-        const char* what;
-        std::wstring text;
-        std::wstring want;
-    };
-    const Case cases[] = {
-        {"no file: sections in the order of their first key", L"",
-         L"[Spectrum]\r\nStyleId=7\r\n[Audio]\r\nSourceId=dev\r\n"},
+// ASCII in, ASCII out: what the tests write beyond ASCII is in the files, never in a value.
+std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::string Merge(const std::string& file, const std::vector<IniEntry>& entries) {
+    return MergeIniFile(file, entries, Ascii);
+}
+
+// A file before and after a merge of kTwo.
+struct MergeCase {
+    const char* what;
+    std::string text;
+    std::string want;
+};
+
+const std::vector<IniEntry> kTwo = {{L"Spectrum", L"StyleId", L"7"}, {L"Audio", L"SourceId", L"dev"}};
+
+// Each key goes where the profile functions read it, in the forms a desktop
+// leaves as config.ini.
+TEST(SettingsIni, MergeWritesEachKeyWhereTheProfileFunctionsReadIt) {
+    const MergeCase cases[] = {
+        {"no file: sections in the order of their first key", "",
+         "[Spectrum]\r\nStyleId=7\r\n[Audio]\r\nSourceId=dev\r\n"},
         {"a key in place, other lines kept",
-         L"; mine\r\n[Spectrum]\r\nOther=1\r\nStyleId=3\r\nMore=2\r\n[Audio]\r\nSourceId=x\r\n",
-         L"; mine\r\n[Spectrum]\r\nOther=1\r\nStyleId=7\r\nMore=2\r\n[Audio]\r\nSourceId=dev\r\n"},
+         "; mine\r\n[Spectrum]\r\nOther=1\r\nStyleId=3\r\nMore=2\r\n[Audio]\r\nSourceId=x\r\n",
+         "; mine\r\n[Spectrum]\r\nOther=1\r\nStyleId=7\r\nMore=2\r\n[Audio]\r\nSourceId=dev\r\n"},
         {"a missing key after the last line of its section, before blank lines",
-         L"[Spectrum]\r\nOther=1\r\n\r\n[Audio]\r\nSourceId=x\r\n",
-         L"[Spectrum]\r\nOther=1\r\nStyleId=7\r\n\r\n[Audio]\r\nSourceId=dev\r\n"},
-        {"an empty section gets the key under its header", L"[Audio]\r\n[Spectrum]\r\n",
-         L"[Audio]\r\nSourceId=dev\r\n[Spectrum]\r\nStyleId=7\r\n"},
-        {"names in any case, blanks around them", L"[ spectrum ]\r\n  styleid = 3\r\n[AUDIO]\r\nSOURCEID=x\r\n",
-         L"[ spectrum ]\r\nStyleId=7\r\n[AUDIO]\r\nSourceId=dev\r\n"},
+         "[Spectrum]\r\nOther=1\r\n\r\n[Audio]\r\nSourceId=x\r\n",
+         "[Spectrum]\r\nOther=1\r\nStyleId=7\r\n\r\n[Audio]\r\nSourceId=dev\r\n"},
+        {"an empty section gets the key under its header", "[Audio]\r\n[Spectrum]\r\n",
+         "[Audio]\r\nSourceId=dev\r\n[Spectrum]\r\nStyleId=7\r\n"},
+        {"names in any case, blanks around them and around =",
+         "[ spectrum ]\r\n \t styleid \t= 3 \r\n[AUDIO]\r\nSOURCEID=x\r\n",
+         "[ spectrum ]\r\nStyleId=7\r\n[AUDIO]\r\nSourceId=dev\r\n"},
+        {"a vertical tab, a form feed and ^Z are blanks",
+         "[Spectrum]\r\n\vStyleId=3\r\n\f[Audio]\x1a\r\nSourceId=x\r\n",
+         "[Spectrum]\r\nStyleId=7\r\n\f[Audio]\x1a\r\nSourceId=dev\r\n"},
         {"a repeated section and a repeated key stay as they were",
-         L"[Spectrum]\r\nStyleId=1\r\nStyleId=2\r\n[Audio]\r\nSourceId=x\r\n[Spectrum]\r\nStyleId=3\r\n",
-         L"[Spectrum]\r\nStyleId=7\r\nStyleId=2\r\n[Audio]\r\nSourceId=dev\r\n[Spectrum]\r\nStyleId=3\r\n"},
-        {"comments and keys before any section are not keys",
-         L"StyleId=1\r\n[Spectrum]\r\n;StyleId=2\r\n[Audio\r\nSourceId=x\r\n",
-         L"StyleId=1\r\n[Spectrum]\r\n;StyleId=2\r\n[Audio\r\nSourceId=x\r\nStyleId=7\r\n[Audio]\r\nSourceId=dev\r\n"},
-        {"bare line feeds and no final line end", L"[Audio]\nSourceId=x\n[Spectrum]\nStyleId=3",
-         L"[Audio]\r\nSourceId=dev\r\n[Spectrum]\r\nStyleId=7\r\n"},
+         "[Spectrum]\r\nStyleId=1\r\nStyleId=2\r\n[Audio]\r\nSourceId=x\r\n[Spectrum]\r\nStyleId=3\r\n",
+         "[Spectrum]\r\nStyleId=7\r\nStyleId=2\r\n[Audio]\r\nSourceId=dev\r\n[Spectrum]\r\nStyleId=3\r\n"},
+        {"comments and keys before any section are not keys; \"[Audio\" is a key line",
+         "StyleId=1\r\n[Spectrum]\r\n;StyleId=2\r\n[Audio\r\nSourceId=x\r\n",
+         "StyleId=1\r\n[Spectrum]\r\n;StyleId=2\r\n[Audio\r\nSourceId=x\r\nStyleId=7\r\n[Audio]\r\nSourceId=dev\r\n"},
+        {"a bare key line is the key", "[Spectrum]\r\nStyleId\r\nStyleId=8\r\n[Audio]\r\nSourceId\r\n",
+         "[Spectrum]\r\nStyleId=7\r\nStyleId=8\r\n[Audio]\r\nSourceId=dev\r\n"},
+        {"a header runs to the last ] of its line", "[Spectrum]]\r\nStyleId=3\r\n[Audio] old\r\nSourceId=x\r\n",
+         "[Spectrum]]\r\nStyleId=3\r\n[Audio] old\r\nSourceId=dev\r\n[Spectrum]\r\nStyleId=7\r\n"},
+        {"line feeds stay line feeds; no last line end", "[Audio]\nSourceId=x\n[Spectrum]\nStyleId=3",
+         "[Audio]\nSourceId=dev\n[Spectrum]\nStyleId=7"},
+        {"carriage returns alone end lines", "[Spectrum]\rOther=1\r[Audio]\rSourceId=x\r",
+         "[Spectrum]\rOther=1\rStyleId=7\r[Audio]\rSourceId=dev\r"},
+        {"a new key after a last line without its line end", "[Spectrum]\nOther=1",
+         "[Spectrum]\nOther=1\nStyleId=7\n[Audio]\nSourceId=dev\n"},
+        {"a UTF-8 byte order mark before the first section", "\xEF\xBB\xBF[Spectrum]\r\nStyleId=3\r\n",
+         "\xEF\xBB\xBF[Spectrum]\r\nStyleId=7\r\n[Audio]\r\nSourceId=dev\r\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(MergeIniText(c.text, two), c.want) << c.what;
+    for (const MergeCase& c : cases) EXPECT_EQ(Merge(c.text, kTwo), c.want) << c.what;
+}
+
+// The program writes ASCII keys into the file's bytes: text in UTF-8 (with
+// and without a byte order mark), in code page 936 or in 1252, in comments,
+// unknown keys and values, stays byte for byte, whatever code page the
+// system has.
+TEST(SettingsIni, MergeKeepsEveryByteItDoesNotWrite) {
+    const MergeCase cases[] = {
+        {"UTF-8",
+         "; \xE7\x94\xA8\xE6\x88\xB7\xE7\x9A\x84\xE6\xB3\xA8\xE9\x87\x8A\r\n[Spectrum]\r\n"
+         "\xE5\x90\x8D\xE5\xAD\x97=\xE5\x80\xBC\r\nStyleId=3\r\nNote=caf\xC3\xA9 \xE6\x96\x87\r\n",
+         "; \xE7\x94\xA8\xE6\x88\xB7\xE7\x9A\x84\xE6\xB3\xA8\xE9\x87\x8A\r\n[Spectrum]\r\n"
+         "\xE5\x90\x8D\xE5\xAD\x97=\xE5\x80\xBC\r\nStyleId=7\r\nNote=caf\xC3\xA9 \xE6\x96\x87\r\n"
+         "[Audio]\r\nSourceId=dev\r\n"},
+        {"UTF-8 with its byte order mark, line feeds",
+         "\xEF\xBB\xBF; \xE6\xB3\xA8\xE9\x87\x8A\n[Audio]\nSourceId=\xE9\xBA\xA6\n[\xE6\x88\x91\xE7\x9A\x84]\n"
+         "\xE9\x94\xAE=\xE5\x80\xBC\n",
+         "\xEF\xBB\xBF; \xE6\xB3\xA8\xE9\x87\x8A\n[Audio]\nSourceId=dev\n[\xE6\x88\x91\xE7\x9A\x84]\n"
+         "\xE9\x94\xAE=\xE5\x80\xBC\n[Spectrum]\nStyleId=7\n"},
+        {"code page 936", "; \xD6\xD0\xCE\xC4\r\n[Spectrum]\r\n\xC3\xFB=\xD6\xB5\r\n[Audio]\r\nSourceId=x\r\n",
+         "; \xD6\xD0\xCE\xC4\r\n[Spectrum]\r\n\xC3\xFB=\xD6\xB5\r\nStyleId=7\r\n[Audio]\r\nSourceId=dev\r\n"},
+        {"code page 1252, carriage returns alone", "; caf\xE9 \x80\r[Spectrum]\rStyleId=3\r\xE9t\xE9=\xFC\r",
+         "; caf\xE9 \x80\r[Spectrum]\rStyleId=7\r\xE9t\xE9=\xFC\r[Audio]\rSourceId=dev\r"},
+        {"bytes no code page has, and a zero", "[Spectrum]\r\nX=\x81\x8D\x8F\x90\x9D\xFF\x00!\r\nStyleId=3\r\n"s,
+         "[Spectrum]\r\nX=\x81\x8D\x8F\x90\x9D\xFF\x00!\r\nStyleId=7\r\n[Audio]\r\nSourceId=dev\r\n"s},
+    };
+    for (const MergeCase& c : cases) EXPECT_EQ(Merge(c.text, kTwo), c.want) << c.what;
+}
+
+std::string Utf16Le(const std::u16string& text) {
+    std::string bytes("\xFF\xFE");
+    for (const char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return bytes;
+}
+
+// A UTF-16LE file stays UTF-16LE, with every character it held, an odd last
+// byte too; values beyond ASCII go in as UTF-16 and never through encode.
+TEST(SettingsIni, MergeKeepsAUtf16File) {
+    const std::vector<IniEntry> entries = {{L"Audio", L"SourceId", L"\x9EA6\x514B\x98CE"},
+                                           {L"Spectrum", L"StyleId", L"7"}};
+    const std::string file = Utf16Le(u"; \x7528\x6237\n[Audio]\nSourceId=x\n[\x6211]\n\x952E=\x503C\n") + "\x01";
+    const std::string want =
+        Utf16Le(
+            u"; \x7528\x6237\n[Audio]\nSourceId=\x9EA6\x514B\x98CE\n[\x6211]\n\x952E=\x503C\n[Spectrum]\nStyleId=7\n") +
+        "\x01";
+    EXPECT_EQ(MergeIniFile(file, entries, [](const std::wstring&) { return std::string("?"); }), want);
+    // In a file of bytes the same value goes in as encode gives it.
+    const auto hashes = [](const std::wstring& t) {
+        std::string out;
+        for (const wchar_t c : t) out += c < 0x80 ? static_cast<char>(c) : '#';
+        return out;
+    };
+    EXPECT_EQ(MergeIniFile("[Audio]\r\n", entries, hashes), "[Audio]\r\nSourceId=###\r\n[Spectrum]\r\nStyleId=7\r\n");
 }
 
 // A merged file reads back as the settings it was written from; keys of
@@ -272,21 +354,22 @@ TEST(SettingsIni, MergedFileReadsBackAndKeepsOldStopKeys) {
     s.spectrumPalette = -1;
     s.spectrumGradient = GetBuiltinPalettes()[0].stops;  // 7 stops
     s.sourceId = L"{0.0.1.00000000}.{abc}";
-    const std::wstring seven = MergeIniText(L"", SettingsIniEntries(s));
+    const std::string seven = Merge("", SettingsIniEntries(s));
     s.spectrumGradient = {{0.0f, 1}, {0.5f, 2}, {1.0f, 3}};
     s.styleId = 16;
-    const std::wstring three = MergeIniText(seven, SettingsIniEntries(s));
-    EXPECT_NE(three.find(L"SpectrumGradientColor7="), std::wstring::npos);
-    EXPECT_NE(three.find(L"SpectrumGradientCount=3\r\n"), std::wstring::npos);
-    EXPECT_EQ(MergeIniText(three, SettingsIniEntries(s)), three);
+    const std::string three = Merge(seven, SettingsIniEntries(s));
+    EXPECT_NE(three.find("SpectrumGradientColor7="), std::string::npos);
+    EXPECT_NE(three.find("SpectrumGradientCount=3\r\n"), std::string::npos);
+    EXPECT_EQ(Merge(three, SettingsIniEntries(s)), three);
 
     // Read with the rules of the profile functions: the first key of the first section.
     Ini ini;
     std::wstring section;
     size_t start = 0;
     while (start < three.size()) {
-        const size_t end = three.find(L"\r\n", start);
-        const std::wstring line = three.substr(start, end - start);
+        const size_t end = three.find("\r\n", start);
+        const std::wstring line(three.begin() + static_cast<std::ptrdiff_t>(start),
+                                three.begin() + static_cast<std::ptrdiff_t>(end));
         start = end + 2;
         if (line.front() == L'[') {
             section = line.substr(1, line.size() - 2);
@@ -301,6 +384,61 @@ TEST(SettingsIni, MergedFileReadsBackAndKeepsOldStopKeys) {
     EXPECT_TRUE(GradientEquals(back.spectrumGradient, s.spectrumGradient));
     EXPECT_EQ(back.sourceId, s.sourceId);
     EXPECT_EQ(Save(back), Save(s));
+}
+
+// "C:\" and then names, so that the whole path has the given length.
+std::wstring PathOfLength(size_t length) {
+    std::wstring path = L"C:";
+    while (path.size() < length) {
+        const size_t left = length - path.size() - 1;
+        path += L"\\" + std::wstring(left > 50 && left < 52 ? 40 : std::min<size_t>(50, left), L'a');
+    }
+    return path;
+}
+
+// Around MAX_PATH: which paths the file functions get in their long form,
+// and by which form of config.ini's folder the profile functions read and
+// write it (the same for the load and the save).
+TEST(SettingsPaths, FormsOfALongPath) {
+    for (size_t length = 240; length <= 262; ++length) {
+        const std::wstring path = PathOfLength(length);
+        ASSERT_EQ(path.size(), length);
+        EXPECT_EQ(FileCallPath(path), length <= 247 ? path : L"\\\\?\\" + path) << length;
+        EXPECT_EQ(PlainPath(FileCallPath(path)), path) << length;
+    }
+    const std::wstring unc = L"\\\\server\\share\\" + std::wstring(250, L'u');
+    EXPECT_EQ(FileCallPath(unc), L"\\\\?\\UNC\\server\\share\\" + std::wstring(250, L'u'));
+    EXPECT_EQ(PlainPath(FileCallPath(unc)), unc);
+    EXPECT_EQ(FileCallPath(L"\\\\?\\" + unc.substr(2)), L"\\\\?\\" + unc.substr(2));
+
+    // A folder whose files, with names of up to 26 characters, have paths of 240 to 262 characters.
+    const std::wstring shortForm = L"C:\\AAAAAA~1\\ORVEK\\TONFEL~1";
+    for (size_t pathLength = 240; pathLength <= 262; ++pathLength) {
+        const std::wstring folder = PathOfLength(pathLength - 27);
+        const bool fits = pathLength <= 259;
+        EXPECT_EQ(ProfileFolder(folder, shortForm, 26), fits ? folder : shortForm) << pathLength;
+        EXPECT_EQ(ProfileFolder(L"\\\\?\\" + folder, L"\\\\?\\" + shortForm, 26), fits ? folder : shortForm)
+            << pathLength;
+        // No short form: only the long form is left, which never reaches another file.
+        EXPECT_EQ(ProfileFolder(folder, L"", 26), fits ? folder : L"\\\\?\\" + folder) << pathLength;
+        EXPECT_EQ(ProfileFolder(folder, PathOfLength(240), 26), fits ? folder : L"\\\\?\\" + folder) << pathLength;
+    }
+}
+
+TEST(SettingsPaths, TemporaryNames) {
+    EXPECT_EQ(SaveTempName(L"config.ini", 0x1a2b, 3), L"config.ini.1a2b-3.tmp");
+    EXPECT_EQ(SaveTempName(L"config.ini", 0xFFFFFFFFul, kSaveTempTries - 1).size(), 26u);
+    struct Case {
+        const wchar_t* name;
+        bool leftover;
+    };
+    const Case cases[] = {
+        {L"config.ini.1a2b-3.tmp", true}, {L"CONFIG.INI.FFFF-15.TMP", true}, {L"config.ini.tmp", false},
+        {L"config.ini", false},           {L"config.ini.-3.tmp", false},     {L"config.ini.1a2b-.tmp", false},
+        {L"config.ini.1a2b3.tmp", false}, {L"config.ini.xyz-1.tmp", false},  {L"config.ini.1-1.tmp.bak", false},
+        {L"other.ini.1-1.tmp", false},    {L"config.ini.1-1x.tmp", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsSaveTempName(c.name, L"config.ini"), c.leftover) << c.name;
 }
 
 }  // namespace

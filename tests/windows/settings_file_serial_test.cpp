@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <random>
 #include <string>
 #include <thread>
@@ -14,13 +16,64 @@
 #include "core/app_strings.h"
 #include "core/catalogue.h"
 #include "core/settings_ini.h"
+#include "core/settings_paths.h"
 #include "support/file_bytes.h"
 #include "support/win_test_support.h"
 
 namespace {
 
 using testing_support::FileExists;
+using testing_support::ReadFileBytes;
 using testing_support::ScratchDir;
+using testing_support::WriteFileBytes;
+
+// Temporary files of saves in the folder (left by saves that never finished).
+int SaveTempFilesIn(const std::wstring& dir) {
+    int count = 0;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do count += IsSaveTempName(found.cFileName, L"config.ini") ? 1 : 0;
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+    return count;
+}
+
+// Two records that differ in every key the program writes.
+AppSettings KillTestRecord(bool second) {
+    AppSettings s;
+    s.ResetToDefaults();
+    s.styleId = second ? 6 : 5;
+    s.barBlockVerticalGap = second ? 20 : 1;
+    s.barBlockHorizontalGap = second ? 30 : 2;
+    s.barBlockHeight = second ? 70 : 3;
+    s.barBlockWidth = second ? 170 : 5;
+    s.sensitivity = second ? 190 : 11;
+    s.smoothing = second ? 90 : 12;
+    s.volumeColor = second;
+    s.windowX = second ? 201 : 101;
+    s.windowY = second ? 202 : 102;
+    s.windowWidth = second ? 1601 : 801;
+    s.windowHeight = second ? 901 : 401;
+    s.opacity = second ? 80 : 13;
+    s.spectrumPalette = -1;
+    s.spectrumColorMode = second ? 2 : 0;
+    s.spectrumGradient =
+        second ? GradientStops{{0.0f, 0x0A0A0A}, {0.2f, 0x0B0B0B}, {0.4f, 0x0C0C0C}, {0.6f, 0x0D0D0D}, {1.0f, 0x0E0E0E}}
+               : GradientStops{{0.0f, 0x010101}, {0.5f, 0x020202}, {1.0f, 0x030303}};
+    s.alwaysOnTop = !second;
+    s.lockedSpectrumWindow = !second;
+    s.startWithWindows = !second;
+    s.sourceId = second ? L"{0.0.1.00000000}.{b}" : L"{0.0.1.00000000}.{a}";
+    return s;
+}
+
+std::vector<std::wstring> WrittenForm(const AppSettings& s) {
+    std::vector<std::wstring> out;
+    for (const IniEntry& e : SettingsIniEntries(s))
+        out.push_back(std::wstring(e.section) + L"/" + e.key + L"=" + e.value);
+    return out;
+}
 
 class SettingsFile : public ::testing::Test {
 protected:
@@ -226,11 +279,6 @@ TEST_F(SettingsFile, WithoutAppDataUsesTheExeFolder) {
     SaveSettings(nullptr);
     EXPECT_TRUE(FileExists(expected + L"\\config.ini"));
     testing_support::DeleteTree(GetExeDir() + L"\\orvek");
-
-    // An APPDATA of 260 characters or more counts as missing too.
-    SetEnvironmentVariableW(L"APPDATA", (L"C:\\" + std::wstring(300, L'a')).c_str());
-    EXPECT_EQ(GetAppDataDir(), expected);
-    testing_support::DeleteTree(GetExeDir() + L"\\orvek");
 }
 
 TEST_F(SettingsFile, SavesTheRestoredRectangle) {
@@ -289,62 +337,207 @@ TEST_F(SettingsFile, KeepsTheFileEncodingAndTheLinesItDoesNotWrite) {
     const std::string ansi = testing_support::ReadFileBytes(ConfigFile());
     EXPECT_EQ(ansi.substr(0, 18), "[Mine]\r\nKey=1\r\n[Sp");
     EXPECT_EQ(Read(L"Spectrum", L"StyleId"), L"21");
-    EXPECT_FALSE(FileExists(ConfigFile() + L".tmp"));
+    EXPECT_EQ(SaveTempFilesIn(AppDir()), 0);
 }
 
-// Another process with the file open keeps it from being replaced for a
-// moment; the save waits for it rather than being lost.
-TEST_F(SettingsFile, ASaveWaitsForAReaderToCloseTheFile) {
-    SaveSettings(nullptr);
-    HANDLE reader = CreateFileW(ConfigFile().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    std::thread closer([reader] {
-        Sleep(20);
-        CloseHandle(reader);
-    });
+// A file's lines in code units (UTF-16LE decoded, any other byte by byte),
+// without those that hold a key the program writes: what a save must leave
+// exactly as it was.
+std::vector<std::wstring> ForeignLines(const std::string& bytes) {
+    std::wstring text;
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1])
+                                                                                    << 8);
+    } else {
+        for (const char c : bytes) text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+    std::vector<std::wstring> keys;
+    for (const IniEntry& e : SettingsIniEntries(KillTestRecord(true))) keys.push_back(e.key);
+    std::vector<std::wstring> lines;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(L"\r\n", start), text.size());
+        const std::wstring line = text.substr(start, end - start);
+        start = end + 2;
+        if (std::find(keys.begin(), keys.end(), line.substr(0, line.find(L'='))) == keys.end()) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Utf16(const std::wstring& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const wchar_t c : text) {
+        const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+class SettingsFileBytes : public SettingsFile {};
+
+// Text in UTF-8 (with and without its byte order mark), in code page 936 or
+// 1252, in comments, unknown keys and values, is kept byte for byte whatever
+// the system's code page; also run under a Chinese locale (code page 936).
+TEST_F(SettingsFileBytes, EveryByteTheProgramDoesNotWriteStays) {
+    wchar_t expected[16];
+    if (GetEnvironmentVariableW(L"TONFEL_EXPECT_ACP", expected, 16)) {
+        ASSERT_EQ(GetACP(), std::wcstoul(expected, nullptr, 10)) << "the run is not under the locale it was meant for";
+    }
+    GetAppDataDir();
+    const std::string rest = "[Window]\r\n[Appearance]\r\n[Behavior]\r\n[Audio]\r\nSourceId=x\r\n";
+    const std::string cases[] = {
+        u8"; 用户的注释：UTF-8 文本\r\n[Spectrum]\r\n名字=值\r\nStyleId=3\r\nNote=备注 café\r\n" + rest +
+            u8"[我的]\r\n键=中文值\r\n",
+        u8"\xEF\xBB\xBF; 记事本保存的 UTF-8\r\n[Spectrum]\r\nStyleId=3\r\n说明=你好\r\n" + rest +
+            u8"[其他]\r\nA=乙\r\n",
+        "; \xD6\xD0\xCE\xC4\xD7\xA2\xCA\xCD\r\n[Spectrum]\r\n\xC3\xFB\xD7\xD6=\xD6\xB5\r\n" + rest +
+            "[\xCE\xD2]\r\nK=\xD6\xD0\r\n",
+        "; caf\xE9 \x80 na\xEFve\r\n[Spectrum]\r\nStyleId=3\r\n\xE9t\xE9=\xFC\r\n" + rest,
+        Utf16(L"; 用户的注释\r\n[Spectrum]\r\n名字=值\r\n" + std::wstring(rest.begin(), rest.end()) +
+                  L"[我的]\r\n键=值\r\n",
+              false),
+    };
+    for (const std::string& bytes : cases) {
+        WriteFileBytes(ConfigFile(), bytes);
+        GetSettings() = KillTestRecord(true);
+        ASSERT_TRUE(SaveSettings(nullptr));
+        EXPECT_EQ(ForeignLines(ReadFileBytes(ConfigFile())), ForeignLines(bytes)) << bytes;
+        GetSettings() = AppSettings();
+        LoadSettings();
+        EXPECT_EQ(WrittenForm(GetSettings()), WrittenForm(KillTestRecord(true))) << bytes;
+    }
+}
+
+// Whatever form the file has, what a save wrote is what the next load reads:
+// where the merge would put a key where the profile functions do not read
+// it, the keys go through the profile functions instead.
+TEST_F(SettingsFile, EveryFormReadsBackWhatWasSaved) {
+    GetAppDataDir();
+    const std::string lines = "[Spectrum]\r\nStyleId=8\r\nSensitivity=101\r\n[Audio]\r\nSourceId=user\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"CR LF", "; mine\r\n" + lines},
+        {"LF", "[Spectrum]\nStyleId=8\nSensitivity=101\n[Audio]\nSourceId=user\n"},
+        {"no last line end", "[Audio]\r\nSourceId=user\r\n[Spectrum]\r\nStyleId=8\r\nSensitivity=101"},
+        {"CR alone", "[Spectrum]\rStyleId=8\rSensitivity=101\r[Audio]\rSourceId=user\r"},
+        {"UTF-8 byte order mark before the first section", "\xEF\xBB\xBF" + lines},
+        {"UTF-16 big-endian",
+         Utf16(L"[Spectrum]\r\nStyleId=8\r\nSensitivity=101\r\n[Audio]\r\nSourceId=user\r\n", true)},
+        {"UTF-16 little-endian",
+         Utf16(L"[Spectrum]\r\nStyleId=8\r\nSensitivity=101\r\n[Audio]\r\nSourceId=user\r\n", false)},
+        {"a bare StyleId line", "[Spectrum]\r\nStyleId\r\nStyleId=8\r\nSensitivity=101\r\n"},
+        {"[Spectrum]]", "[Spectrum]]\r\nStyleId=8\r\nSensitivity=101\r\n"},
+        {"a vertical tab before a key", "[Spectrum]\r\n\vStyleId=8\r\n\vSensitivity=101\r\n"},
+        {"letter case", "[SPECTRUM]\r\nstyleid=8\r\nSENSITIVITY=101\r\n[audio]\r\nsourceid=user\r\n"},
+        {"repeated sections and keys",
+         "[Spectrum]\r\nStyleId=8\r\nStyleId=9\r\n[Audio]\r\nSourceId=user\r\n[Spectrum]\r\nSensitivity=101\r\n"},
+        {"comments", "; StyleId=1\r\n[Spectrum]\r\n;StyleId=2\r\nStyleId=8\r\n# Sensitivity=3\r\n"},
+        {"blanks around =", "[Spectrum]\r\n  StyleId  =  8  \r\n\tSensitivity\t=\t101\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(ConfigFile(), c.bytes);
+        GetSettings() = KillTestRecord(true);
+        EXPECT_TRUE(SaveSettings(nullptr)) << c.what;
+        EXPECT_EQ(SaveTempFilesIn(AppDir()), 0) << c.what;
+        GetSettings() = AppSettings();
+        LoadSettings();
+        EXPECT_EQ(WrittenForm(GetSettings()), WrittenForm(KillTestRecord(true))) << c.what;
+    }
+}
+
+// A file over the merge limit is never replaced by the program's keys
+// alone: they go into it through the profile functions.
+TEST_F(SettingsFile, AFileOverTheMergeLimitKeepsEveryLine) {
+    GetAppDataDir();
+    AppSettings before = KillTestRecord(true);
+    before.styleId = 8;
+    std::string bytes = MergeIniFile("; mine\r\n", SettingsIniEntries(before),
+                                     [](const std::wstring& t) { return std::string(t.begin(), t.end()); });
+    bytes += "[Big]\r\n";
+    const std::string filler(1000, 'x');
+    char key[32];
+    for (int i = 0; i < 34000; ++i) {
+        wsprintfA(key, "Line%06d=", i);
+        bytes += key + filler + "\r\n";
+    }
+    bytes += "[Tail]\r\nLast=1\r\n";
+    ASSERT_GT(bytes.size(), 32u << 20);
+    WriteFileBytes(ConfigFile(), bytes);
+
+    GetSettings() = KillTestRecord(true);
+    EXPECT_TRUE(SaveSettings(nullptr));
+    const std::string after = ReadFileBytes(ConfigFile());
+    for (const char* line : {"; mine\r\n", "[Big]\r\nLine000000=xxx", "\r\nLine033999=xxx", "[Tail]\r\nLast=1\r\n"})
+        EXPECT_NE(after.find(line), std::string::npos) << line;
+    GetSettings() = AppSettings();
+    LoadSettings();
+    EXPECT_EQ(WrittenForm(GetSettings()), WrittenForm(KillTestRecord(true)));
+}
+
+// A folder or a file that cannot be replaced, under the name earlier
+// versions wrote to or a name the next save tries, stops no save; the next
+// start removes what saves that never finished left.
+TEST_F(SettingsFile, LeftoversOfEarlierSavesBlockNoSave) {
+    GetAppDataDir();
+    CreateDirectoryW((ConfigFile() + L".tmp").c_str(), nullptr);
+    WriteFileBytes(ConfigFile() + L".tmp\\inside", "x");
+    const std::wstring first = AppDir() + L"\\" + SaveTempName(L"config.ini", GetCurrentProcessId(), 0);
+    const std::wstring second = AppDir() + L"\\" + SaveTempName(L"config.ini", GetCurrentProcessId(), 1);
+    const std::wstring killed = AppDir() + L"\\" + SaveTempName(L"config.ini", 0x7FFF, 0);
+    CreateDirectoryW(first.c_str(), nullptr);
+    WriteFileBytes(second, "old");
+    SetFileAttributesW(second.c_str(), FILE_ATTRIBUTE_READONLY);
+    WriteFileBytes(killed, "[Spectrum]\r\nStyleId=1\r\n");
+
     GetSettings().styleId = 33;
-    SaveSettings(nullptr);
-    closer.join();
+    EXPECT_TRUE(SaveSettings(nullptr));
     EXPECT_EQ(Read(L"Spectrum", L"StyleId"), L"33");
+    LoadSettings();
+    EXPECT_EQ(GetSettings().styleId, 33);
+    EXPECT_FALSE(FileExists(first));
+    EXPECT_FALSE(FileExists(killed));
 }
 
-// Two records that differ in every key the program writes.
-AppSettings KillTestRecord(bool second) {
-    AppSettings s;
-    s.ResetToDefaults();
-    s.styleId = second ? 6 : 5;
-    s.barBlockVerticalGap = second ? 20 : 1;
-    s.barBlockHorizontalGap = second ? 30 : 2;
-    s.barBlockHeight = second ? 70 : 3;
-    s.barBlockWidth = second ? 170 : 5;
-    s.sensitivity = second ? 190 : 11;
-    s.smoothing = second ? 90 : 12;
-    s.volumeColor = second;
-    s.windowX = second ? 201 : 101;
-    s.windowY = second ? 202 : 102;
-    s.windowWidth = second ? 1601 : 801;
-    s.windowHeight = second ? 901 : 401;
-    s.opacity = second ? 80 : 13;
-    s.spectrumPalette = -1;
-    s.spectrumColorMode = second ? 2 : 0;
-    s.spectrumGradient =
-        second ? GradientStops{{0.0f, 0x0A0A0A}, {0.2f, 0x0B0B0B}, {0.4f, 0x0C0C0C}, {0.6f, 0x0D0D0D}, {1.0f, 0x0E0E0E}}
-               : GradientStops{{0.0f, 0x010101}, {0.5f, 0x020202}, {1.0f, 0x030303}};
-    s.alwaysOnTop = !second;
-    s.lockedSpectrumWindow = !second;
-    s.startWithWindows = !second;
-    s.sourceId = second ? L"{0.0.1.00000000}.{b}" : L"{0.0.1.00000000}.{a}";
-    return s;
-}
+// APPDATA of 241 to 259 characters puts config.ini past MAX_PATH, and one of
+// 260 or more is APPDATA too: the user's values are read, and a save keeps
+// them with every other line.
+TEST_F(SettingsFile, ALongAppDataKeepsTheUsersValues) {
+    const std::wstring top = appData.path() + L"\\" + std::wstring(50, L'd');
+    for (const size_t length : {200u, 241u, 250u, 259u, 260u, 300u}) {
+        std::wstring base = appData.path();
+        while (base.size() < length) {
+            // Names of 50 characters at most, none empty.
+            const size_t left = length - base.size() - 1;
+            base += L"\\" + std::wstring(left > 50 && left < 52 ? 40 : std::min<size_t>(50, left), L'd');
+            CreateDirectoryW((L"\\\\?\\" + base).c_str(), nullptr);
+        }
+        ASSERT_EQ(base.size(), length);
+        const std::wstring dir = base + L"\\orvek\\Tonfel频谱";
+        CreateDirectoryW((L"\\\\?\\" + base + L"\\orvek").c_str(), nullptr);
+        CreateDirectoryW((L"\\\\?\\" + dir).c_str(), nullptr);
+        const std::wstring file = L"\\\\?\\" + dir + L"\\config.ini";
+        WriteFileBytes(file, "; mine\r\n[Spectrum]\r\nStyleId=8\r\n[Audio]\r\nSourceId=user\r\n");
+        SetEnvironmentVariableW(L"APPDATA", base.c_str());
 
-std::vector<std::wstring> WrittenForm(const AppSettings& s) {
-    std::vector<std::wstring> out;
-    for (const IniEntry& e : SettingsIniEntries(s))
-        out.push_back(std::wstring(e.section) + L"/" + e.key + L"=" + e.value);
-    return out;
+        EXPECT_EQ(GetAppDataDir(), dir) << length;
+        GetSettings() = AppSettings();
+        LoadSettings();
+        EXPECT_EQ(GetSettings().styleId, 8) << length;
+        EXPECT_EQ(GetSettings().sourceId, L"user") << length;
+        GetSettings().sensitivity = 150;
+        EXPECT_TRUE(SaveSettings(nullptr)) << length;
+        EXPECT_EQ(ReadFileBytes(file).find("; mine\r\n[Spectrum]\r\nStyleId=8\r\n"), 0u) << length;
+        GetSettings() = AppSettings();
+        LoadSettings();
+        EXPECT_EQ(GetSettings().sensitivity, 150) << length;
+        EXPECT_EQ(GetSettings().styleId, 8) << length;
+        EXPECT_EQ(SaveTempFilesIn(L"\\\\?\\" + dir), 0) << length;
+    }
+    testing_support::DeleteTree(L"\\\\?\\" + top);
 }
-
 // A process that saves two records in turn is killed at random moments:
 // config.ini always holds one of them whole, never nothing, a part, or a mix.
 TEST(SettingsFileKill, ASaveKilledAnywhereLeavesTheOldOrTheNewFile) {
@@ -397,11 +590,11 @@ TEST(SettingsFileKill, ASaveKilledAnywhereLeavesTheOldOrTheNewFile) {
     // A temporary file left by a killed save stands in the way of no later save.
     GetSettings() = KillTestRecord(false);
     GetSettings().styleId = 44;
-    SaveSettings(nullptr);
-    EXPECT_FALSE(FileExists(config + L".tmp"));
+    EXPECT_TRUE(SaveSettings(nullptr));
     GetSettings() = AppSettings();
     LoadSettings();
     EXPECT_EQ(GetSettings().styleId, 44);
+    EXPECT_EQ(SaveTempFilesIn(appData.path() + L"\\orvek\\Tonfel频谱"), 0);
 }
 
 TEST(StartWithWindows, SetsAndRemovesTheRunValue) {
