@@ -105,7 +105,7 @@ protected:
         LoadSettings();
         GetSettings().windowWidth = 360;
         GetSettings().windowHeight = 180;
-        window = CreateMainWindow(GetModuleHandleW(nullptr));
+        window = CreateMainWindow(GetModuleHandleW(nullptr), ListMonitorWorkAreas);
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOWNOACTIVATE);
         config = GetConfigPath();
