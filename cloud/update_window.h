@@ -54,8 +54,10 @@ struct SoftwareUpdateWindow {
 };
 
 // Creates, shows and paints the window centred on the primary screen and
-// starts the 2 s auto-start timer. Returns the window, or null when it could
-// not be created (the object is freed then).
+// starts the 2 s auto-start timer; after the apply script gave up
+// (UpdateFailedEarlier) it shows kUpdateDownloadFailed instead and starts no
+// timer. Returns the window, or null when it could not be created (the
+// object is freed then).
 HWND ShowSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, const std::wstring& localVersion,
                               std::function<void()> onExit);
 
