@@ -238,7 +238,7 @@ TEST_F(UpdateServerTest, UpdateThroughALocalScriptFolder) {
     EXPECT_EQ(ReadFileBytes(target).size(), Progress.back().total);
     ASSERT_TRUE(WaitFor([&] { return FileExists(marker_); }, kSafetyMs));
     // The scratch folder is gone (under Wine, whose cmd.exe keeps its script
-    // open to its end, it stays empty); the new program started outside it.
+    // open to its end, it stays empty).
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW((temp + L"\\TonfelUpdate-*").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
@@ -247,9 +247,12 @@ TEST_F(UpdateServerTest, UpdateThroughALocalScriptFolder) {
         EXPECT_TRUE(testing_support::RunningUnderWine()) << scratch;
         EXPECT_TRUE(PathIsDirectoryEmptyW(scratch.c_str())) << scratch;
     }
+    // It started the new program from the system folder, where it went to leave its own.
     const std::wstring record = testing_support::NewProgramRecord(marker_);
     const std::wstring started = record.substr(0, record.find(L'\n'));
-    EXPECT_EQ(started.find(temp), std::wstring::npos) << started;
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    EXPECT_EQ(CompareStringOrdinal(started.c_str(), -1, system, -1, TRUE), CSTR_EQUAL) << started;
 }
 
 // A running copy signed by one certificate takes no package signed by
