@@ -243,7 +243,7 @@ TEST_F(ApplyScriptTest, WaitsForTheProgramsEnd) {
         // Once the copy beside the program is made, the script only waits.
         ASSERT_TRUE(WaitFor([&] { return FileExists(target + L".new"); }, kSafetyMs));
         Sleep(1000);
-        EXPECT_EQ(ReadFileBytes(target), "old program");
+        EXPECT_TRUE(ReadFileBytes(target) == "old program");
         if (listed) {
             WaitForSingleObject(sleeper.hProcess, kSafetyMs);
             testing_support::CloseProcess(sleeper);
@@ -252,7 +252,7 @@ TEST_F(ApplyScriptTest, WaitsForTheProgramsEnd) {
             CloseHandle(held);
         }
         ASSERT_TRUE(Ended(script));
-        EXPECT_NE(ReadFileBytes(target), "old program");
+        EXPECT_FALSE(ReadFileBytes(target) == "old program");
         EXPECT_FALSE(FileExists(runFile));
         ASSERT_TRUE(WaitFor([&] { return FileExists(marker_); }, kSafetyMs));
         DeleteFileW(marker_.c_str());
