@@ -147,6 +147,16 @@ protected:
         UpdateThread(run);
         PumpPosted();
         if (!handOver.script) return;
+        // Until the program ends nobody rewrites, replaces or deletes the
+        // package that was checked.
+        const std::wstring package = run.folder + L"\\" + kUpdatePackageName;
+        HANDLE writer =
+            CreateFileW(package.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+        if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+        EXPECT_FALSE(MoveFileExW(package.c_str(), (package + L".moved").c_str(), 0));
+        EXPECT_FALSE(DeleteFileW(package.c_str()));
         CloseHandle(handOver.package);
         CloseHandle(handOver.runFile);
         EXPECT_EQ(WaitForSingleObject(handOver.script, kSafetyMs), WAIT_OBJECT_0);
