@@ -29,7 +29,9 @@ struct DownloadProgress {
 struct SoftwareUpdateWindow {
     CloudInitInfo info;
     std::wstring localVersion;
-    std::function<void()> onExit;  // ends the program (RequestExit)
+    // Ends the program (RequestExit): called on the UI thread by closing, and
+    // a copy on the update worker's thread after the hand-over.
+    std::function<void()> onExit;
     bool closeHot = false;
     bool buttonHot = false;  // only while no run is busy
     bool trackingMouse = false;
