@@ -71,8 +71,9 @@ std::vector<std::wstring> EnvironmentEntries() {
 }
 
 // Readable by others, never written, renamed or deleted while held.
-HANDLE OpenHeld(const std::wstring& path, DWORD creation) {
-    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE OpenHeld(const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
 }
 
 // The run file: made anew, held with read and write sharing, so that the
@@ -99,10 +100,6 @@ std::wstring MakeFreshFolder(std::wstring root) {
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }
     return {};
-}
-
-void CloseIfOpen(HANDLE handle) {
-    if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
 }
 
 }  // namespace
@@ -232,9 +229,9 @@ void UpdateThread(UpdateRun run) {
         PostFailure(run.window, kUpdateDownloadFailed);
         return;
     }
-    HANDLE held = OpenHeld(package, OPEN_EXISTING);
+    HANDLE held = OpenHeld(package);
     if (held == INVALID_HANDLE_VALUE || !PackageFromSamePublisher(held, package, executable)) {
-        CloseIfOpen(held);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
         DeleteFileW(package.c_str());
         PostFailure(run.window, kUpdateDownloadFailed);
         return;
@@ -246,10 +243,12 @@ void UpdateThread(UpdateRun run) {
     if (scriptFolder.empty()) scriptFolder = scratch = MakeFreshFolder(run.tempFolder);
     const std::wstring script = scriptFolder + L"\\" + kApplyScriptName;
     const std::wstring runPath = scriptFolder + L"\\" + kApplyRunFileName;
-    HANDLE runFile = scriptFolder.empty() ? INVALID_HANDLE_VALUE : MakeRunFile(runPath);
-    if (runFile == INVALID_HANDLE_VALUE || !WriteApplyScript(script)) {
-        CloseIfOpen(runFile);
-        DeleteFileW(runPath.c_str());
+    HANDLE runFile = INVALID_HANDLE_VALUE;
+    if (scriptFolder.empty() || (runFile = MakeRunFile(runPath)) == INVALID_HANDLE_VALUE || !WriteApplyScript(script)) {
+        if (runFile != INVALID_HANDLE_VALUE) {
+            CloseHandle(runFile);
+            DeleteFileW(runPath.c_str());
+        }
         if (!scratch.empty()) RemoveDirectoryW(scratch.c_str());
         CloseHandle(held);
         DeleteFileW(package.c_str());
