@@ -18,6 +18,7 @@
 #include "app/window_openers.h"
 #include "audio/capture.h"
 #include "cloud/update_window.h"
+#include "cloud/update_worker.h"
 #include "core/app_identity.h"
 #include "core/app_settings.h"
 #include "core/catalogue.h"
@@ -120,6 +121,8 @@ LRESULT OnCloudInitDone(HWND window, LPARAM lParam) {
             }
             return 0;
         }
+        // Nothing to update: a failure of an earlier update is past.
+        if (!result->updateAvailable) ForgetFailedUpdate();
         ContinueStartup(window);
         return 0;
     }

@@ -3,7 +3,9 @@
 #include <wincrypt.h>
 #include <softpub.h>
 #include <wintrust.h>
+#include <imagehlp.h>
 
+#include <cstddef>
 #include <vector>
 
 LONG VerifyFileTrust(const std::wstring& path, HANDLE file) {
@@ -26,14 +28,41 @@ LONG VerifyFileTrust(const std::wstring& path, HANDLE file) {
     return result;
 }
 
-FileSigner ReadFileSigner(const std::wstring& path, std::string& signerKey) {
+namespace {
+
+// The first certificate of the file's certificate table, as WinVerifyTrust
+// takes it: a PKCS #7 signed message.
+FileSigner ReadSignedMessage(HANDLE file, std::vector<BYTE>& message) {
+    DWORD count = 0;
+    if (!ImageEnumerateCertificates(file, CERT_SECTION_TYPE_ANY, &count, nullptr, 0)) return FileSigner::Unreadable;
+    if (count == 0) return FileSigner::None;
+    DWORD length = 0;
+    ImageGetCertificateData(file, 0, nullptr, &length);
+    if (length <= offsetof(WIN_CERTIFICATE, bCertificate)) return FileSigner::Unreadable;
+    std::vector<BYTE> buffer(length);
+    WIN_CERTIFICATE* certificate = reinterpret_cast<WIN_CERTIFICATE*>(buffer.data());
+    if (!ImageGetCertificateData(file, 0, certificate, &length) ||
+        certificate->wCertificateType != WIN_CERT_TYPE_PKCS_SIGNED_DATA || certificate->dwLength > length ||
+        certificate->dwLength <= offsetof(WIN_CERTIFICATE, bCertificate))
+        return FileSigner::Unreadable;
+    message.assign(certificate->bCertificate, buffer.data() + certificate->dwLength);
+    return FileSigner::Found;
+}
+
+}  // namespace
+
+FileSigner ReadFileSigner(HANDLE file, std::string& signerKey) {
     signerKey.clear();
+    std::vector<BYTE> signedMessage;
+    const FileSigner table = ReadSignedMessage(file, signedMessage);
+    if (table != FileSigner::Found) return table;
+    CRYPT_DATA_BLOB blob{static_cast<DWORD>(signedMessage.size()), signedMessage.data()};
     DWORD encoding = 0;
     HCERTSTORE store = nullptr;
     HCRYPTMSG message = nullptr;
-    if (!CryptQueryObject(CERT_QUERY_OBJECT_FILE, path.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
+    if (!CryptQueryObject(CERT_QUERY_OBJECT_BLOB, &blob, CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED,
                           CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, nullptr, nullptr, &store, &message, nullptr))
-        return FileSigner::None;
+        return FileSigner::Unreadable;
     FileSigner result = FileSigner::Unreadable;
     // Issuer and serial number of signer 0, the signature WinVerifyTrust checks.
     DWORD size = 0;
@@ -55,5 +84,15 @@ FileSigner ReadFileSigner(const std::wstring& path, std::string& signerKey) {
     }
     CryptMsgClose(message);
     CertCloseStore(store, 0);
+    return result;
+}
+
+FileSigner ReadFileSigner(const std::wstring& path, std::string& signerKey) {
+    signerKey.clear();
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FileSigner::Unreadable;
+    const FileSigner result = ReadFileSigner(file, signerKey);
+    CloseHandle(file);
     return result;
 }

@@ -11,12 +11,15 @@
 LONG VerifyFileTrust(const std::wstring& path, HANDLE file = nullptr);
 
 enum class FileSigner {
-    None,        // no Authenticode signature is embedded (or the file cannot be read)
-    Unreadable,  // a signature whose signing certificate is not in it
+    None,        // a PE file whose certificate table is empty: it carries no signature
+    Unreadable,  // anything else that names no signer: not readable, not a PE file, a signature without its certificate
     Found,
 };
 
 // Reads, without verifying it, who made the primary signature embedded in the
-// file: signerKey receives the signing certificate's public key (algorithm
-// and key bits), which names the signer whatever the certificate's dates.
+// file open for reading as file: signerKey receives the signing
+// certificate's public key (algorithm and key bits), which names the signer
+// whatever the certificate's dates. Empty unless Found.
+FileSigner ReadFileSigner(HANDLE file, std::string& signerKey);
+// The same for the file at path, opened for reading while others may do anything.
 FileSigner ReadFileSigner(const std::wstring& path, std::string& signerKey);

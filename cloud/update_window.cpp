@@ -285,10 +285,14 @@ HWND ShowSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, con
     RegisterWindowClassOnce(instance, kUpdateWindowClass, UpdateWindowProc, IDI_APP_ICON);
     const int x = (GetSystemMetrics(SM_CXSCREEN) - kUpdateWindowWidth) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - kUpdateWindowHeight) / 2;
+    // After the apply script gave up the window opens failed: a run starts
+    // only from the button, and a program that cannot be updated stays usable.
+    const bool failedEarlier = UpdateFailedEarlier();
     auto object = std::make_unique<SoftwareUpdateWindow>();
     object->info = info;
     object->localVersion = localVersion;
     object->onExit = std::move(onExit);
+    if (failedEarlier) object->statusText = kUpdateDownloadFailed;
     SoftwareUpdateWindow* self = object.get();
     HWND window = CreateOwningWindow(std::move(object), WS_EX_LAYERED | WS_EX_TOOLWINDOW, kUpdateWindowClass, kTitle,
                                      WS_POPUP, x, y, kUpdateWindowWidth, kUpdateWindowHeight, nullptr, instance);
@@ -296,7 +300,7 @@ HWND ShowSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, con
     SetWindowPos(window, HWND_TOPMOST, x, y, kUpdateWindowWidth, kUpdateWindowHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     PaintUpdateWindow(window, *self);
     SetForegroundWindow(window);
-    SetTimer(window, kUpdateAutoStartTimer, kUpdateAutoStartMs, nullptr);
+    if (!failedEarlier) SetTimer(window, kUpdateAutoStartTimer, kUpdateAutoStartMs, nullptr);
     return window;
 }
 

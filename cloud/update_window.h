@@ -29,7 +29,9 @@ struct DownloadProgress {
 struct SoftwareUpdateWindow {
     CloudInitInfo info;
     std::wstring localVersion;
-    std::function<void()> onExit;  // ends the program (RequestExit)
+    // Ends the program (RequestExit): called on the UI thread by closing, and
+    // a copy on the update worker's thread after the hand-over.
+    std::function<void()> onExit;
     bool closeHot = false;
     bool buttonHot = false;  // only while no run is busy
     bool trackingMouse = false;
@@ -54,8 +56,10 @@ struct SoftwareUpdateWindow {
 };
 
 // Creates, shows and paints the window centred on the primary screen and
-// starts the 2 s auto-start timer. Returns the window, or null when it could
-// not be created (the object is freed then).
+// starts the 2 s auto-start timer; after the apply script gave up
+// (UpdateFailedEarlier) it shows kUpdateDownloadFailed instead and starts no
+// timer. Returns the window, or null when it could not be created (the
+// object is freed then).
 HWND ShowSoftwareUpdateWindow(HINSTANCE instance, const CloudInitInfo& info, const std::wstring& localVersion,
                               std::function<void()> onExit);
 

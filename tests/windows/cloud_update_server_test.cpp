@@ -3,9 +3,11 @@
 // package's user agent, progress messages, the signature check and the
 // hand-over to the apply script. The server signs uploaded files with a
 // self-signed test certificate, which Wine's WinVerifyTrust accepts. A copy of
-// this program is the "new program": started with TONFEL_UPDATE_MARKER set,
-// it writes that file and ends.
+// this program is the "new program" (support/update_support.h). A run that
+// hands over gives its handles to the test, which ends "the program" by
+// closing them and waits for the script's process to end.
 #include <windows.h>
+#include <shlwapi.h>
 #include <winhttp.h>
 #include <wintrust.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cloud/http_timeouts.h"
 #include "cloud/update_worker.h"
 #include "cloud/update_window.h"
 #include "core/app_identity.h"
@@ -22,23 +25,21 @@
 #include "core/window_messages.h"
 #include "support/cloud_server_support.h"
 #include "support/file_bytes.h"
+#include "support/update_support.h"
 #include "support/win_test_support.h"
 
 namespace {
 
+using testing_support::FileExists;
 using testing_support::ReadFileBytes;
 using testing_support::ServerPort;
 using testing_support::WaitFor;
 using testing_support::WriteFileBytes;
 
-const bool StartedAsNewProgram = [] {
-    wchar_t marker[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableW(L"TONFEL_UPDATE_MARKER", marker, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return false;
-    HANDLE file = CreateFileW(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    CloseHandle(file);
-    ExitProcess(0);
-}();
+const bool StartedAsNewProgram = testing_support::ActAsNewProgram();
+
+// A safety net only: every wait ends on a sign from the other side.
+constexpr DWORD kSafetyMs = 240000;
 
 std::string Control(const wchar_t* verb, const std::wstring& path, const std::string& data = std::string()) {
     return testing_support::ControlRequest(L"update-test", verb, path, data, 60000);
@@ -112,39 +113,73 @@ protected:
         folder_ = dir_.path();
         package_ = folder_ + L"\\update-package.exe";
         script_ = folder_ + L"\\apply-update.bat";
+        marker_ = folder_ + L"\\started.txt";
+        exits_ = 0;
     }
     void TearDown() override {
         DestroyWindow(window_);
         CloudBaseUrl.clear();
-        SetEnvironmentVariableW(L"TONFEL_UPDATE_MARKER", nullptr);
+        SetEnvironmentVariableW(testing_support::kNewProgramVariable, nullptr);
     }
     bool Download(const std::wstring& address) {
         const bool ok = DownloadUpdatePackage(window_, address, package_);
         PumpPosted();
         return ok;
     }
-    std::wstring base_, folder_, package_, script_;
+    // A run for the executable, counting its calls of onExit, whose new
+    // program writes marker_.
+    UpdateRun Run(const std::wstring& address, const std::wstring& executable) {
+        SetEnvironmentVariableW(testing_support::kNewProgramVariable, marker_.c_str());
+        UpdateRun run;
+        run.window = window_;
+        run.packageAddress = address;
+        run.onExit = [this] { ++exits_; };
+        run.folder = folder_;
+        run.executable = executable;
+        run.processId = testing_support::EndedProcessId();
+        return run;
+    }
+    // The run on this thread; after a hand-over "the program" ends (the
+    // package first), and the script ends in turn.
+    void Apply(UpdateRun run) {
+        UpdateHandOver handOver;
+        run.handOver = &handOver;
+        UpdateThread(run);
+        PumpPosted();
+        if (!handOver.script) return;
+        // Until the program ends nobody rewrites, replaces or deletes the
+        // package that was checked.
+        const std::wstring package = run.folder + L"\\" + kUpdatePackageName;
+        HANDLE writer =
+            CreateFileW(package.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+        if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+        EXPECT_FALSE(MoveFileExW(package.c_str(), (package + L".moved").c_str(), 0));
+        EXPECT_FALSE(DeleteFileW(package.c_str()));
+        CloseHandle(handOver.package);
+        CloseHandle(handOver.runFile);
+        EXPECT_EQ(WaitForSingleObject(handOver.script, kSafetyMs), WAIT_OBJECT_0);
+        CloseHandle(handOver.script);
+    }
+    // The old program: this program, unsigned.
+    std::wstring OldProgram(const std::wstring& folder) {
+        const std::wstring target = folder + L"\\TonfelSpectrum.exe";
+        WriteFileBytes(target, ProgramBytes());
+        return target;
+    }
+    std::wstring base_, folder_, package_, script_, marker_;
+    int exits_ = 0;
     HWND window_ = nullptr;
     testing_support::ScratchDir dir_{L"update"};
 };
 
 TEST_F(UpdateServerTest, SignedPackageIsAppliedAndTheProgramHandsOver) {
     ASSERT_TRUE(StoreFile(L"files%2Fnew.exe", ProgramBytes(), true));
-    const std::wstring target = folder_ + L"\\TonfelSpectrum.exe";
-    WriteFileBytes(target, "old program");
-    const std::wstring marker = folder_ + L"\\started.txt";
-    SetEnvironmentVariableW(L"TONFEL_UPDATE_MARKER", marker.c_str());
-
-    int exits = 0;
-    UpdateRun run;
-    run.window = window_;
-    run.packageAddress = L"https://127.0.0.1:1/files/new.exe";  // only its signed address can be fetched
-    run.onExit = [&exits] { ++exits; };
-    run.folder = folder_;
-    run.executable = target;
-    UpdateThread(run);
-    PumpPosted();
-    EXPECT_EQ(exits, 1);
+    const std::wstring target = OldProgram(folder_);
+    // Only its signed address can be fetched.
+    Apply(Run(L"https://127.0.0.1:1/files/new.exe", target));
+    EXPECT_EQ(exits_, 1);
     EXPECT_TRUE(Failures.empty());
     ASSERT_FALSE(Progress.empty());
     EXPECT_EQ(Progress.back().received, Progress.back().total);
@@ -158,13 +193,15 @@ TEST_F(UpdateServerTest, SignedPackageIsAppliedAndTheProgramHandsOver) {
     EXPECT_NE(log.find("\"TonfelSpectrumUpdater/3.2\", \"file\"]"), std::string::npos) << log;
     EXPECT_EQ(log.find("complete"), std::string::npos) << log;
 
-    // The script replaces the executable, starts it and removes itself and the package.
-    EXPECT_TRUE(WaitFor([&] { return !testing_support::FileExists(script_); }, 60000));
-    EXPECT_TRUE(WaitFor([&] { return testing_support::FileExists(marker); }, 30000));
-    EXPECT_FALSE(testing_support::FileExists(package_));
+    // The script replaced the executable, started it and removed itself, its
+    // run file and the package.
+    EXPECT_FALSE(FileExists(script_));
+    EXPECT_FALSE(FileExists(folder_ + L"\\" + kApplyRunFileName));
+    EXPECT_FALSE(FileExists(package_));
     EXPECT_EQ(ReadFileBytes(target).size(), Progress.back().total);
     LONG verdict = -1;
     EXPECT_TRUE(VerifyFileSignature(target, &verdict)) << std::hex << verdict;
+    EXPECT_TRUE(WaitFor([&] { return FileExists(marker_); }, kSafetyMs));
 }
 
 // Folder names that cmd.exe would take apart on a command line. Wine's
@@ -177,31 +214,60 @@ TEST_F(UpdateServerTest, UpdateThroughFoldersThatCmdWouldInterpret) {
     const std::wstring program = folder_ + (percent ? L"\\Prog %OS%!x! ^& (x86)" : L"\\Prog !x! ^& (x86)");
     ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(program.c_str(), nullptr));
-    const std::wstring target = program + L"\\TonfelSpectrum.exe";
-    WriteFileBytes(target, "old program");
-    const std::wstring marker = folder_ + L"\\started.txt";
-    SetEnvironmentVariableW(L"TONFEL_UPDATE_MARKER", marker.c_str());
-
-    int exits = 0;
-    UpdateRun run;
-    run.window = window_;
-    run.packageAddress = base_ + L"/files/new.exe";
-    run.onExit = [&exits] { ++exits; };
+    const std::wstring target = OldProgram(program);
+    UpdateRun run = Run(base_ + L"/files/new.exe", target);
     run.folder = data;
-    run.executable = target;
-    UpdateThread(run);
-    PumpPosted();
-    EXPECT_EQ(exits, 1);
+    Apply(run);
+    EXPECT_EQ(exits_, 1);
     EXPECT_TRUE(Failures.empty());
-    EXPECT_TRUE(WaitFor([&] { return !testing_support::FileExists(data + L"\\apply-update.bat"); }, 60000));
-    EXPECT_TRUE(WaitFor([&] { return testing_support::FileExists(marker); }, 30000));
-    EXPECT_FALSE(testing_support::FileExists(data + L"\\update-package.exe"));
+    EXPECT_FALSE(FileExists(data + L"\\apply-update.bat"));
+    EXPECT_FALSE(FileExists(data + L"\\update-package.exe"));
     ASSERT_FALSE(Progress.empty());
     EXPECT_EQ(ReadFileBytes(target).size(), Progress.back().total);
+    EXPECT_TRUE(WaitFor([&] { return FileExists(marker_); }, kSafetyMs));
+}
+
+// An application-data folder that cmd.exe cannot run in (a share on
+// Windows; under Wine, whose cmd.exe takes a share, the rule says so): the
+// script runs from a fresh folder under the temporary folder, which goes
+// with it, and still finds its paths.
+TEST_F(UpdateServerTest, UpdateThroughALocalScriptFolder) {
+    ASSERT_TRUE(StoreFile(L"new.exe", ProgramBytes(), true));
+    const std::wstring temp = folder_ + L"\\temp";
+    ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+    const std::wstring target = OldProgram(folder_);
+    UpdateRun run = Run(base_ + L"/files/new.exe", target);
+    run.scriptFolder = [](const std::wstring&) { return std::wstring(); };
+    run.tempFolder = temp;
+    Apply(run);
+    EXPECT_EQ(exits_, 1);
+    EXPECT_TRUE(Failures.empty());
+    EXPECT_FALSE(FileExists(script_));
+    EXPECT_FALSE(FileExists(package_));
+    ASSERT_FALSE(Progress.empty());
+    EXPECT_EQ(ReadFileBytes(target).size(), Progress.back().total);
+    ASSERT_TRUE(WaitFor([&] { return FileExists(marker_); }, kSafetyMs));
+    // The scratch folder is gone (under Wine, whose cmd.exe keeps its script
+    // open to its end, it stays empty).
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((temp + L"\\TonfelUpdate-*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        FindClose(find);
+        const std::wstring scratch = temp + L"\\" + found.cFileName;
+        EXPECT_TRUE(testing_support::RunningUnderWine()) << scratch;
+        EXPECT_TRUE(PathIsDirectoryEmptyW(scratch.c_str())) << scratch;
+    }
+    // It started the new program from the system folder, where it went to leave its own.
+    const std::wstring record = testing_support::NewProgramRecord(marker_);
+    const std::wstring started = record.substr(0, record.find(L'\n'));
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    EXPECT_EQ(CompareStringOrdinal(started.c_str(), -1, system, -1, TRUE), CSTR_EQUAL) << started;
 }
 
 // A running copy signed by one certificate takes no package signed by
-// another key (under the same name), only one of its own signer.
+// another key (under the same name), only one of its own signer, and none
+// while its own file cannot be read.
 TEST_F(UpdateServerTest, SignedProgramTakesUpdatesOnlyFromItsOwnSigner) {
     ASSERT_TRUE(StoreFile(L"running.exe", ProgramBytes(), true));
     const std::string running = testing_support::ControlRequest(L"TonfelSpectrumUpdater/3.2", L"GET",
@@ -209,58 +275,57 @@ TEST_F(UpdateServerTest, SignedProgramTakesUpdatesOnlyFromItsOwnSigner) {
     ASSERT_GT(running.size(), ProgramBytes().size());
     const std::wstring target = folder_ + L"\\TonfelSpectrum.exe";
     WriteFileBytes(target, running);
-    const std::wstring marker = folder_ + L"\\started.txt";
-    SetEnvironmentVariableW(L"TONFEL_UPDATE_MARKER", marker.c_str());
     ASSERT_TRUE(StoreFile(L"other.exe", ProgramBytes(), true, 2));
     ASSERT_TRUE(StoreFile(L"own.exe", ProgramBytes(), true));
-
-    int exits = 0;
-    UpdateRun run;
-    run.window = window_;
-    run.onExit = [&exits] { ++exits; };
-    run.folder = folder_;
-    run.executable = target;
-    // The other signer's package verifies, and is refused.
+    // The other signer's package verifies.
     LONG verdict = -1;
     ASSERT_TRUE(Download(base_ + L"/files/other.exe"));
     EXPECT_TRUE(VerifyFileSignature(package_, &verdict)) << std::hex << verdict;
-    run.packageAddress = base_ + L"/files/other.exe";
-    UpdateThread(run);
-    PumpPosted();
-    EXPECT_EQ(exits, 0);
-    ASSERT_EQ(Failures.size(), 1u);
-    EXPECT_EQ(Failures[0], L"下载失败，请点击立即更新重试");
-    EXPECT_FALSE(testing_support::FileExists(package_));
-    EXPECT_FALSE(testing_support::FileExists(script_));
-    EXPECT_TRUE(ReadFileBytes(target) == running);
 
-    // A package of its own signer is applied.
-    run.packageAddress = base_ + L"/files/own.exe";
-    UpdateThread(run);
-    PumpPosted();
-    EXPECT_EQ(exits, 1);
-    EXPECT_EQ(Failures.size(), 1u);
-    EXPECT_TRUE(WaitFor([&] { return !testing_support::FileExists(script_); }, 60000));
-    EXPECT_TRUE(WaitFor([&] { return testing_support::FileExists(marker); }, 30000));
+    const struct {
+        const char* name;
+        const wchar_t* package;
+        bool unreadable;  // the running program's file is held with no sharing
+        bool taken;
+    } cases[] = {
+        {"other signer", L"/files/other.exe", false, false},
+        {"other signer, own file unreadable", L"/files/other.exe", true, false},
+        {"own signer, own file unreadable", L"/files/own.exe", true, false},
+        {"own signer", L"/files/own.exe", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exits_ = 0;
+        Failures.clear();
+        HANDLE lock = INVALID_HANDLE_VALUE;
+        if (c.unreadable) {
+            lock = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+        }
+        Apply(Run(base_ + c.package, target));
+        if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+        EXPECT_EQ(exits_, c.taken ? 1 : 0);
+        EXPECT_FALSE(FileExists(package_));
+        EXPECT_FALSE(FileExists(script_));
+        if (c.taken) {
+            EXPECT_TRUE(Failures.empty());
+            EXPECT_TRUE(WaitFor([&] { return FileExists(marker_); }, kSafetyMs));
+        } else {
+            EXPECT_EQ(Failures, std::vector<std::wstring>{L"下载失败，请点击立即更新重试"});
+            EXPECT_TRUE(ReadFileBytes(target) == running);
+        }
+    }
 }
 
 TEST_F(UpdateServerTest, UnsignedPackageIsDeletedAndNothingRuns) {
     ASSERT_TRUE(StoreFile(L"plain.exe", ProgramBytes(), false));
-    int exits = 0;
-    UpdateRun run;
-    run.window = window_;
-    run.packageAddress = base_ + L"/files/plain.exe";
-    run.onExit = [&exits] { ++exits; };
-    run.folder = folder_;
-    run.executable = folder_ + L"\\TonfelSpectrum.exe";
-    UpdateThread(run);
-    PumpPosted();
-    EXPECT_EQ(exits, 0);
+    Apply(Run(base_ + L"/files/plain.exe", OldProgram(folder_)));
+    EXPECT_EQ(exits_, 0);
     ASSERT_EQ(Failures.size(), 1u);
     EXPECT_EQ(Failures[0], L"下载失败，请点击立即更新重试");
     EXPECT_FALSE(Progress.empty());
-    EXPECT_FALSE(testing_support::FileExists(package_));
-    EXPECT_FALSE(testing_support::FileExists(script_));
+    EXPECT_FALSE(FileExists(package_));
+    EXPECT_FALSE(FileExists(script_));
 
     // The verdicts themselves: no signature, and a signed file with one byte changed.
     const std::wstring unsigned_ = folder_ + L"\\u.exe";
@@ -275,6 +340,29 @@ TEST_F(UpdateServerTest, UnsignedPackageIsDeletedAndNothingRuns) {
     changed[changed.size() / 3] ^= 0x5A;
     WriteFileBytes(unsigned_, changed);
     EXPECT_FALSE(VerifyFileSignature(unsigned_, &verdict));
+}
+
+// A server that stops sending in the middle of the package: the download
+// ends at the run's receive time-out, far sooner than the server's stall
+// or the default time-out, and nothing is applied.
+TEST_F(UpdateServerTest, AStalledPackageEndsAtItsTimeOut) {
+    ASSERT_TRUE(StoreFile(L"files%2Fstalled.exe", ProgramBytes(), true));
+    ASSERT_TRUE(Configure(L"reset=1&stall=file&stall_seconds=300"));
+    const std::wstring target = OldProgram(folder_);
+    // Only the signed address answers; the address itself is refused at once.
+    UpdateRun run = Run(L"https://127.0.0.1:1/files/stalled.exe", target);
+    run.timeouts.receiveMs = 1500;
+    const ULONGLONG started = GetTickCount64();
+    Apply(run);
+    const ULONGLONG took = GetTickCount64() - started;
+    EXPECT_LT(took, static_cast<ULONGLONG>(HttpTimeouts{}.receiveMs) - 5000) << took;
+    EXPECT_EQ(exits_, 0);
+    EXPECT_EQ(Failures, std::vector<std::wstring>{L"下载失败，请点击立即更新重试"});
+    ASSERT_FALSE(Progress.empty());
+    EXPECT_LT(Progress.back().received, ReadFileBytes(target).size());
+    EXPECT_FALSE(FileExists(package_));
+    EXPECT_FALSE(FileExists(script_));
+    EXPECT_TRUE(ReadFileBytes(target) == ProgramBytes());
 }
 
 TEST_F(UpdateServerTest, KeysAndSignedAddresses) {

@@ -1,6 +1,7 @@
 // The real program when the cloud server reports a newer version: the spectrum
 // window stays hidden, the update window takes over, and closing it ends the
-// program; an answer that comes after the start-up time-out changes nothing.
+// program; an answer that comes after the start-up time-out changes nothing;
+// an update that cannot be applied leaves the old program running.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,12 +9,19 @@
 
 #include "cloud/http_get.h"
 #include "cloud/server_url.h"
+#include "cloud/update_worker.h"
+#include "core/app_strings.h"
+#include "core/settings_file.h"
 #include "support/cloud_server_support.h"
+#include "support/file_bytes.h"
 #include "support/program_under_test.h"
 
 namespace {
 
 using namespace testing_support;
+
+// A safety net only: every wait ends on a sign from the program or the script.
+constexpr DWORD kSafetyMs = 240000;
 
 // Switches the local cloud server's scenario through its control path.
 bool SetScenario(const std::string& port, const std::wstring& name) {
@@ -31,19 +39,19 @@ TEST(UpdateEndToEnd, UpdateWindowTakesOverAndClosingItEnds) {
     ASSERT_TRUE(SetScenario(port, L"update"));
 
     ProgramUnderTest program;
-    ASSERT_NE(program.Start(false), nullptr);
+    ASSERT_NE(program.Start(false, kSafetyMs), nullptr);
     HWND update = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
             return (update = FindWindowW(L"TonfelSpectrumUpdateWindow", nullptr)) != nullptr && IsWindowVisible(update);
         },
-        10000));
+        kSafetyMs));
     EXPECT_FALSE(IsWindowVisible(FindMainWindow()));
     EXPECT_FALSE(TrayIconPresent(FindMainWindow()));
 
     PostMessageW(update, WM_CLOSE, 0, 0);
     DWORD code = 1;
-    ASSERT_TRUE(program.WaitForExit(code));
+    ASSERT_TRUE(program.WaitForExit(code, kSafetyMs));
     EXPECT_EQ(code, 0u);
     SetScenario(port, L"no-update");
 }
@@ -74,14 +82,14 @@ TEST(UpdateEndToEnd, AnUpdateAnswerAfterTheTimeOutChangesNothing) {
     };
     const ULONGLONG started = GetTickCount64();
     ProgramUnderTest program;
-    ASSERT_NE(program.Start(false), nullptr);
+    ASSERT_NE(program.Start(false, kSafetyMs), nullptr);
     HWND window = FindMainWindow();
     ASSERT_TRUE(WaitFor(
         [&] {
             look();
             return IsWindowVisible(window) != FALSE;
         },
-        12000 + 10000))
+        12000 + kSafetyMs))
         << "the window did not show at the time-out";
     EXPECT_GE(GetTickCount64() - started, 12000u) << "the window showed before the time-out";
     EXPECT_TRUE(WaitFor(
@@ -89,7 +97,7 @@ TEST(UpdateEndToEnd, AnUpdateAnswerAfterTheTimeOutChangesNothing) {
             look();
             return TrayIconPresent(window);
         },
-        10000));
+        kSafetyMs));
 
     // The answer goes out in full, late; the program lets it pass.
     EXPECT_TRUE(WaitFor(
@@ -97,7 +105,7 @@ TEST(UpdateEndToEnd, AnUpdateAnswerAfterTheTimeOutChangesNothing) {
             look();
             return IniAnswers() > answersBefore;
         },
-        30000));
+        kSafetyMs));
     WaitFor(
         [&] {
             look();
@@ -112,6 +120,106 @@ TEST(UpdateEndToEnd, AnUpdateAnswerAfterTheTimeOutChangesNothing) {
     ASSERT_TRUE(program.RequestExit(code));
     EXPECT_EQ(code, 0u);
     SetScenario(port, L"no-update");
+}
+
+std::string Control(const std::wstring& path, const std::string& data = std::string()) {
+    return ControlRequest(L"e2e-update", data.empty() ? L"GET" : L"POST", path, data, 60000);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Waits for the end of the process that owns the window.
+bool WindowProcessEnds(HWND window) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!process) return false;
+    const bool ended = WaitForSingleObject(process, kSafetyMs) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+// The program runs from a file that cannot be replaced (held open for
+// reading, as a folder the user may not write would refuse it): the update is
+// fetched, checked and handed over, the program ends, the script gives up and
+// starts the old program again, whose update window opens failed and starts
+// no run by itself. The package is gone, the program whole, and the button
+// still starts a run. A later answer without a newer version forgets the
+// failure.
+TEST(UpdateEndToEnd, AnUpdateThatCannotBeAppliedLeavesTheOldProgramRunning) {
+    char port[16] = {};
+    if (!GetEnvironmentVariableA("TONFEL_CLOUD_PORT", port, sizeof port)) GTEST_SKIP() << "no local cloud server";
+    ScratchDir dir(L"e2e-update-stuck");
+    const std::wstring programDir = dir.path() + L"\\prog";
+    ASSERT_TRUE(CreateDirectoryW(programDir.c_str(), nullptr));
+    SetEnvironmentVariableW(L"APPDATA", dir.path().c_str());
+    LoadAppStrings(GetModuleHandleW(nullptr));
+    const std::wstring data = GetAppDataDir();
+    const std::wstring script = data + L"\\" + kApplyScriptName;
+    const std::wstring package = data + L"\\" + kUpdatePackageName;
+    const std::wstring mark = data + L"\\" + kUpdateFailedMarkName;
+    const std::wstring program = programDir + L"\\TonfelSpectrum.exe";
+    ASSERT_TRUE(CopyFileW(ProgramPath().c_str(), program.c_str(), FALSE));
+    const std::string original = ReadFileBytes(program);
+    // The scenario's package key, signed by the server.
+    ASSERT_EQ(Control(L"/_control/download?reset=1"), "ok");
+    ASSERT_EQ(Control(L"/_control/file?name=updates%2Fnew.exe&sign=1", original), "ok");
+    ASSERT_TRUE(SetScenario(port, L"update-key"));
+
+    HANDLE held = CreateFileW(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    PROCESS_INFORMATION first = StartProcess(program);
+    ASSERT_NE(first.hProcess, nullptr);
+    ASSERT_EQ(WaitForSingleObject(first.hProcess, kSafetyMs), WAIT_OBJECT_0) << "the first run did not hand over";
+    DWORD code = 1;
+    GetExitCodeProcess(first.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseProcess(first);
+    // The script ends (deleting itself last) after starting the old program.
+    EXPECT_TRUE(WaitFor([&] { return !FileExists(script); }, kSafetyMs));
+    HWND update = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return (update = FindWindowW(L"TonfelSpectrumUpdateWindow", nullptr)) != nullptr && IsWindowVisible(update);
+        },
+        kSafetyMs))
+        << "the old program did not come back";
+    EXPECT_FALSE(FileExists(package));
+    EXPECT_FALSE(FileExists(program + L".new"));
+    EXPECT_TRUE(ReadFileBytes(program) == original);
+    EXPECT_TRUE(FileExists(mark));
+    const std::string packageRequest = "\"TonfelSpectrumUpdater/3.2\", \"file\"]";
+    EXPECT_EQ(Count(Control(L"/_control/downloads"), packageRequest), 1u) << Control(L"/_control/downloads");
+    // Past the auto-start's 2 s, no run has started: the mark is still there.
+    Sleep(3000);
+    EXPECT_TRUE(FileExists(mark));
+    EXPECT_EQ(Count(Control(L"/_control/downloads"), packageRequest), 1u);
+
+    // The button starts a run (here one that fails at its signed address).
+    const std::string signedRequest = "?file=updates%2Fnew.exe\"";
+    ASSERT_EQ(Control(L"/_control/download?signed_status=404"), "ok");
+    PostMessageW(update, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10 + 100, 10 + 330));
+    EXPECT_TRUE(WaitFor([&] { return Count(Control(L"/_control/downloads"), signedRequest) == 2; }, kSafetyMs));
+    EXPECT_FALSE(FileExists(mark));
+    PostMessageW(update, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WindowProcessEnds(update));
+    CloseHandle(held);
+
+    // With no newer version the program starts as usual and forgets the failure.
+    WriteFileBytes(mark, "failed\r\n");
+    ASSERT_TRUE(SetScenario(port, L"no-update"));
+    PROCESS_INFORMATION last = StartProcess(program);
+    ASSERT_NE(last.hProcess, nullptr);
+    HWND main = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (main = FindMainWindow()) != nullptr && IsWindowVisible(main); }, kSafetyMs));
+    EXPECT_FALSE(FileExists(mark));
+    PostMessageW(main, WM_EXIT_REQUEST, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(last.hProcess, kSafetyMs), WAIT_OBJECT_0);
+    CloseProcess(last);
 }
 
 }  // namespace

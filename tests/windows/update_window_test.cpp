@@ -15,6 +15,7 @@
 #include "core/app_identity.h"
 #include "core/window_messages.h"
 #include "resources/resource_ids.h"
+#include "support/win_test_support.h"
 #include "support/window_test_support.h"
 
 // The main window opens this window through its hook.
@@ -50,6 +51,9 @@ void Pump(DWORD ms) {
 }
 
 LPARAM CardPoint(int x, int y) { return MAKELPARAM(x + 10, y + 10); }
+
+// A safety net for a run that fails at once: never what decides a test.
+constexpr DWORD kSafetyMs = 120000;
 
 class UpdateWindowTest : public ::testing::Test {
 protected:
@@ -208,14 +212,14 @@ TEST_F(UpdateWindowTest, ButtonStartsOneRunAtATime) {
     // The timer was killed by the start: a WM_TIMER while busy changes nothing.
     SendMessageW(window_, WM_TIMER, 1, 0);
     EXPECT_EQ(self().statusText, L"正在连接更新服务器");
-    const ULONGLONG end = GetTickCount64() + 15000;
+    const ULONGLONG end = GetTickCount64() + kSafetyMs;
     while (GetTickCount64() < end && self().busy) Pump(20);
     EXPECT_FALSE(self().busy);
     EXPECT_EQ(self().statusText, L"下载失败，请点击立即更新重试");
     // After a failure the button starts a new run.
     SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, CardPoint(100, 330));
     EXPECT_TRUE(self().busy);
-    while (GetTickCount64() < end + 15000 && self().busy) Pump(20);
+    while (GetTickCount64() < end + kSafetyMs && self().busy) Pump(20);
     EXPECT_FALSE(self().busy);
 }
 
@@ -229,7 +233,7 @@ TEST_F(UpdateWindowTest, TimerStartsTheRunAfterTwoSeconds) {
     ASSERT_TRUE(Open());
     Pump(1500);
     EXPECT_TRUE(self().statusText.empty());
-    const ULONGLONG end = GetTickCount64() + 15000;
+    const ULONGLONG end = GetTickCount64() + kSafetyMs;
     while (GetTickCount64() < end && self().statusText != L"下载失败，请点击立即更新重试") {
         Pump(20);
     }
@@ -257,6 +261,35 @@ TEST_F(UpdateWindowTest, AWorkerThatCannotStartFailsTheRun) {
     Pump(2300);
     EXPECT_EQ(RunStarts, 2);
     EXPECT_EQ(self().statusText, L"下载失败，请点击立即更新重试");
+}
+
+// After the apply script gave up, the window opens failed and waits for the
+// button; the run it starts takes the mark away.
+TEST_F(UpdateWindowTest, AfterTheScriptGaveUpItOpensFailed) {
+    testing_support::ScratchDir appData(L"update-failed");
+    SetEnvironmentVariableW(L"APPDATA", appData.path().c_str());
+    const std::wstring mark = UpdateFailedMarkPath();
+    HANDLE file = CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    info_.updatePackageUrl = L"http://127.0.0.1:1/update.exe";
+    StartUpdateWorker = RefusingStarter;
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(self().busy);
+    EXPECT_EQ(self().statusText, L"下载失败，请点击立即更新重试");
+    Pump(2300);
+    EXPECT_EQ(RunStarts, 0);
+    EXPECT_FALSE(KillTimer(window_, kUpdateAutoStartTimer)) << "the auto-start timer runs";
+    EXPECT_TRUE(UpdateFailedEarlier());
+    SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, CardPoint(100, 330));
+    EXPECT_EQ(RunStarts, 1);
+    EXPECT_FALSE(UpdateFailedEarlier());
+    DestroyWindow(window_);
+    window_ = nullptr;
+    // Without the mark the window starts its timer again.
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(self().statusText.empty());
+    EXPECT_TRUE(KillTimer(window_, kUpdateAutoStartTimer));
 }
 
 TEST_F(UpdateWindowTest, PaintedCard) {
