@@ -89,7 +89,7 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(code, 200)
         self.assertEqual(json.loads(text)["app_bb"], "3.3")
         self.assertGreaterEqual(elapsed, 1.5)
-        self.assertEqual(self.stats()["ini_answers"], before + 1)
+        self.assertEqual(self.stat_once_changed("ini_answers", before), before + 1)
 
     def test_stalled_answer_sends_its_first_bytes_and_stops(self):
         scenarios = self.server.state.config["scenarios"]
@@ -107,10 +107,7 @@ class ServerTest(unittest.TestCase):
                 self.assertEqual(resp.read(5), b'{"cod')
                 with self.assertRaises(TimeoutError):
                     resp.read(1)
-            deadline = time.monotonic() + SIGN_TIMEOUT  # counted just after the bytes went out
-            while self.stats()["stalls"] == before and time.monotonic() < deadline:
-                time.sleep(0.05)
-            self.assertEqual(self.stats()["stalls"], before + 1)
+            self.assertEqual(self.stat_once_changed("stalls", before), before + 1)
         finally:
             self.select("no-update")
             del scenarios["stall-test"]
@@ -118,6 +115,14 @@ class ServerTest(unittest.TestCase):
     def stats(self):
         with urllib.request.urlopen(self.base + "/_control/stats", timeout=SIGN_TIMEOUT) as resp:
             return json.loads(resp.read().decode("ascii"))
+
+    def stat_once_changed(self, name, before):
+        """The counter once it differs from before: the server counts a request
+        after its last bytes went out, which the client may see first."""
+        deadline = time.monotonic() + SIGN_TIMEOUT
+        while self.stats()[name] == before and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return self.stats()[name]
 
     def test_update_scenario_escapes_unicode(self):
         self.select("update")
