@@ -16,6 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import server as cloud  # noqa: E402
 
 KEYS = cloud.load_config(cloud.DEFAULT_SCENARIOS)["keys"]
+# The bound of a wait for something a sound server does: only a broken one reaches it.
+SIGN_TIMEOUT = 60
 
 
 def form_encode(text):
@@ -35,7 +37,7 @@ def request_body(stamp=None, sign_key=KEYS["sign_key"], cipher_key=KEYS["cipher_
 class ServerTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server = cloud.start(0, "no-update", 60)
+        cls.server = cloud.start(0, "no-update", 600)
         cls.base = "http://127.0.0.1:%d" % cls.server.server_address[1]
 
     @classmethod
@@ -47,13 +49,13 @@ class ServerTest(unittest.TestCase):
         req = urllib.request.Request(self.base + path, data=body.encode("ascii"), method="POST",
                                      headers={"User-Agent": agent, "Content-Type": content_type})
         try:
-            with urllib.request.urlopen(req, timeout=10) as resp:
+            with urllib.request.urlopen(req, timeout=SIGN_TIMEOUT) as resp:
                 return resp.status, resp.read()
         except urllib.error.HTTPError as e:
             return e.code, e.read()
 
     def select(self, name):
-        with urllib.request.urlopen(self.base + "/_control/scenario?name=" + name, timeout=10) as resp:
+        with urllib.request.urlopen(self.base + "/_control/scenario?name=" + name, timeout=SIGN_TIMEOUT) as resp:
             self.assertEqual(resp.read(), b"ok")
 
     def decode(self, raw):
@@ -87,11 +89,12 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(code, 200)
         self.assertEqual(json.loads(text)["app_bb"], "3.3")
         self.assertGreaterEqual(elapsed, 1.5)
-        self.assertEqual(self.stats()["ini_answers"], before + 1)
+        self.assertEqual(self.stat_once_changed("ini_answers", before), before + 1)
 
     def test_stalled_answer_sends_its_first_bytes_and_stops(self):
         scenarios = self.server.state.config["scenarios"]
-        scenarios["stall-test"] = {"stall_after": 5, "stall_seconds": 3}
+        # The stall outlasts the client's 1 s time-out many times over.
+        scenarios["stall-test"] = {"stall_after": 5, "stall_seconds": 120}
         self.select("stall-test")
         try:
             before = self.stats()["stalls"]
@@ -102,19 +105,24 @@ class ServerTest(unittest.TestCase):
             with urllib.request.urlopen(req, timeout=1) as resp:
                 self.assertGreater(int(resp.headers["Content-Length"]), 5)
                 self.assertEqual(resp.read(5), b'{"cod')
-                with self.assertRaises(OSError):
+                with self.assertRaises(TimeoutError):
                     resp.read(1)
-            deadline = time.monotonic() + 10  # counted just after the bytes went out
-            while self.stats()["stalls"] == before and time.monotonic() < deadline:
-                time.sleep(0.05)
-            self.assertEqual(self.stats()["stalls"], before + 1)
+            self.assertEqual(self.stat_once_changed("stalls", before), before + 1)
         finally:
             self.select("no-update")
             del scenarios["stall-test"]
 
     def stats(self):
-        with urllib.request.urlopen(self.base + "/_control/stats", timeout=10) as resp:
+        with urllib.request.urlopen(self.base + "/_control/stats", timeout=SIGN_TIMEOUT) as resp:
             return json.loads(resp.read().decode("ascii"))
+
+    def stat_once_changed(self, name, before):
+        """The counter once it differs from before: the server counts a request
+        after its last bytes went out, which the client may see first."""
+        deadline = time.monotonic() + SIGN_TIMEOUT
+        while self.stats()[name] == before and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return self.stats()[name]
 
     def test_update_scenario_escapes_unicode(self):
         self.select("update")
@@ -155,13 +163,13 @@ class ServerTest(unittest.TestCase):
 
     def test_unknown_scenario_and_path(self):
         with self.assertRaises(urllib.error.HTTPError):
-            urllib.request.urlopen(self.base + "/_control/scenario?name=nope", timeout=10)
+            urllib.request.urlopen(self.base + "/_control/scenario?name=nope", timeout=SIGN_TIMEOUT)
         self.assertEqual(self.post(request_body(), path="/other")[0], 404)
 
     def get(self, path, agent="TonfelSpectrum/3.2"):
         req = urllib.request.Request(self.base + path, headers={"User-Agent": agent})
         try:
-            with urllib.request.urlopen(req, timeout=30) as resp:
+            with urllib.request.urlopen(req, timeout=SIGN_TIMEOUT) as resp:
                 return resp.status, resp.read()
         except urllib.error.HTTPError as e:
             return e.code, e.read()
@@ -169,7 +177,7 @@ class ServerTest(unittest.TestCase):
     def store(self, name, data, sign=False):
         req = urllib.request.Request(self.base + "/_control/file?name=%s%s" % (name, "&sign=1" if sign else ""),
                                      data=data, method="POST")
-        with urllib.request.urlopen(req, timeout=60) as resp:
+        with urllib.request.urlopen(req, timeout=SIGN_TIMEOUT) as resp:
             return resp.status
 
     def test_download_service(self):
@@ -211,17 +219,18 @@ class ServerTest(unittest.TestCase):
 
         # a synthetic file: byte i is i mod 256
         req = urllib.request.Request(self.base + "/_control/file?name=big&size=3000000", data=b"", method="POST")
-        with urllib.request.urlopen(req, timeout=10) as resp:
+        with urllib.request.urlopen(req, timeout=SIGN_TIMEOUT) as resp:
             self.assertEqual(resp.read(), b"ok")
         status, data = self.get("/files/big", agent="TonfelSpectrum/3.2")
         self.assertEqual((status, len(data)), (200, 3000000))
         self.assertEqual((data[0], data[255], data[256], data[2999999]), (0, 255, 0, 2999999 % 256))
 
-        # a stalled request gets no answer while the stall lasts
-        self.get("/_control/download?reset=1&stall=list&stall_seconds=2")
+        # a stalled request gets no answer while the stall lasts, which is far
+        # longer than the client waits
+        self.get("/_control/download?reset=1&stall=list&stall_seconds=120")
         req = urllib.request.Request(self.base + "/extend/api/download.php?action=list",
                                      headers={"User-Agent": "TonfelSpectrum/3.2"})
-        with self.assertRaises(OSError):
+        with self.assertRaises(TimeoutError):  # not a closed connection
             urllib.request.urlopen(req, timeout=0.5)
         self.assertEqual(self.get("/extend/api/download.php?file=x")[0], 200)  # others still answer
         self.get("/_control/download?reset=1")
@@ -241,7 +250,7 @@ class ServerTest(unittest.TestCase):
 
     def test_stops_by_itself(self):
         short = cloud.start(0, "no-update", 0.3)
-        short.thread.join(5)
+        short.thread.join(SIGN_TIMEOUT)
         self.assertFalse(short.thread.is_alive())
         short.server_close()
 

@@ -27,7 +27,10 @@ public:
         DWORD written = 0;
         WriteFile(file, script.data(), static_cast<DWORD>(script.size()), &written, nullptr);
         CloseHandle(file);
-        RunUnix(L"Z:\\bin\\chmod", L"chmod 755 " + Wide(unixDir_) + L"/browser");
+        // Wine starts a Linux program without waiting for it: the script can
+        // run once the mark written after its chmod is there.
+        RunUnix(L"sh -c \"chmod 755 " + Wide(unixDir_) + L"/browser && touch " + Wide(unixDir_) + L"/ready\"");
+        WaitFor([&] { return FileExists(dir + L"\\ready"); }, kSignTimeoutMs);
         const std::wstring browser = Wide(unixDir_) + L"/browser";
         RegSetKeyValueW(HKEY_CURRENT_USER, kBrowserKey, L"Browsers", REG_SZ, browser.c_str(),
                         static_cast<DWORD>((browser.size() + 1) * sizeof(wchar_t)));
@@ -63,14 +66,12 @@ private:
             if (c == L'/') c = L'\\';
         return out;
     }
-    static void RunUnix(const std::wstring& exe, std::wstring commandLine) {
+    static void RunUnix(std::wstring commandLine) {
         STARTUPINFOW si{};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
-        if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-            return;
-        WaitForSingleObject(pi.hProcess, 10000);
-        CloseProcess(pi);
+        if (CreateProcessW(L"Z:\\bin\\sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            CloseProcess(pi);
     }
     std::string unixDir_;
 };

@@ -24,7 +24,7 @@ public:
         CreateDirectoryW(dir_.c_str(), nullptr);
         RunShell("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=" + std::string(name) +
                  " -keyout key.pem -out cert.tmp 2>/dev/null && mv cert.tmp cert.pem");
-        ready_ = WaitFor([&] { return FileExists(dir_ + L"\\cert.pem"); }, 60000);
+        ready_ = WaitFor([&] { return FileExists(dir_ + L"\\cert.pem"); }, kSignTimeoutMs);
     }
     ~TestSigner() { DeleteTree(dir_); }
     TestSigner(const TestSigner&) = delete;
@@ -44,7 +44,7 @@ public:
                  ".tmp >/dev/null 2>&1 && mv out" + n + ".tmp out" + n + ".exe) || touch failed" + n);
         const std::wstring out = dir_ + L"\\out" + Wide(n) + L".exe";
         const std::wstring failed = dir_ + L"\\failed" + Wide(n);
-        WaitFor([&] { return FileExists(out) || FileExists(failed); }, 60000);
+        WaitFor([&] { return FileExists(out) || FileExists(failed); }, kSignTimeoutMs);
         return FileExists(out) && CopyFileW(out.c_str(), target.c_str(), FALSE);
     }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -86,6 +88,30 @@ inline void CloseProcess(PROCESS_INFORMATION& pi) {
     if (pi.hThread) CloseHandle(pi.hThread);
     if (pi.hProcess) CloseHandle(pi.hProcess);
     pi = {};
+}
+
+// Waits until every process that this one started has ended: those that
+// CreateProcess started before the call are all listed as its children.
+// False when one still runs at the end of the time.
+inline bool WaitForChildProcesses(DWORD timeoutMs) {
+    std::vector<DWORD> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == GetCurrentProcessId()) children.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    bool ended = true;
+    for (const DWORD id : children) {
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+        if (!process) continue;  // gone already
+        const ULONGLONG now = GetTickCount64();
+        if (WaitForSingleObject(process, now < end ? static_cast<DWORD>(end - now) : 0) != WAIT_OBJECT_0) ended = false;
+        CloseHandle(process);
+    }
+    return ended;
 }
 
 // Puts the cursor back where it was, so that a test that moves it leaves

@@ -30,6 +30,7 @@
 
 namespace {
 
+using testing_support::kSignTimeoutMs;
 using testing_support::WaitFor;
 
 constexpr int kToneBand = 52;  // 25 * 800^(52/96) = 934 Hz .. 1002 Hz
@@ -60,6 +61,21 @@ bool ToneBandLeads() {
     for (int b = 0; b < kBandCount; ++b)
         if (b != kToneBand && levels[b] >= levels[kToneBand]) return false;
     return levels[kToneBand] > 40;
+}
+
+// Whether the capture started last has analysed a block: a capture leaves
+// the waveform empty when it ends, and the next one fills it.
+bool Analysed() {
+    std::lock_guard<std::mutex> lock(WaveformMutex);
+    return !WaveformSamples.empty();
+}
+
+double WaveformRms() {
+    std::lock_guard<std::mutex> lock(WaveformMutex);
+    if (WaveformSamples.size() <= kAnalysisSize) return -1.0;
+    double sum = 0.0;
+    for (float v : WaveformSamples) sum += static_cast<double>(v) * v;
+    return std::sqrt(sum / WaveformSamples.size());
 }
 
 int MaxLevel() {
@@ -144,21 +160,19 @@ TEST_F(CaptureTest, RecordingEndpointFollowsToneAndFallsBackAfterIt) {
     SelectCaptureDevice(recordingId);
     EXPECT_EQ(recordingId, GetSettings().sourceId);
     EXPECT_TRUE(CaptureRunning.load());
-    EXPECT_TRUE(WaitFor(ToneBandLeads, 1000)) << "band " << kToneBand << " level " << int(Levels()[kToneBand]);
+    ASSERT_TRUE(WaitFor([] { return ToneBandLeads() && Levels()[kToneBand] > 100; }, kSignTimeoutMs))
+        << "band " << kToneBand << " level " << int(Levels()[kToneBand]);
     // Stays in front while the tone lasts.
     Sleep(300);
     EXPECT_GT(Levels()[kToneBand], 100);
     EXPECT_TRUE(ToneBandLeads());
-    {
-        std::lock_guard<std::mutex> lock(WaveformMutex);
-        ASSERT_GT(WaveformSamples.size(), kAnalysisSize);
-        double sum = 0.0;
-        for (float v : WaveformSamples) sum += static_cast<double>(v) * v;
-        EXPECT_NEAR(0.1 / std::sqrt(2.0), std::sqrt(sum / WaveformSamples.size()), 0.02);
-    }
+    // The mono mix of the two equal channels keeps the tone's amplitude.
+    const double rms = 0.1 / std::sqrt(2.0);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(WaveformRms() - rms) <= 0.02; }, kSignTimeoutMs))
+        << "waveform RMS " << WaveformRms();
 
     tone.Stop();
-    EXPECT_TRUE(WaitFor([] { return MaxLevel() == 0; }, 10000)) << "max level " << MaxLevel();
+    EXPECT_TRUE(WaitFor([] { return MaxLevel() == 0; }, kSignTimeoutMs)) << "max level " << MaxLevel();
 }
 
 TEST_F(CaptureTest, SwitchingSourceJoinsTheOldThread) {
@@ -166,14 +180,15 @@ TEST_F(CaptureTest, SwitchingSourceJoinsTheOldThread) {
     SelectCaptureDevice(recordingId);
     HANDLE first = CaptureThreadHandle();
     ASSERT_NE(nullptr, first);
-    Sleep(200);
-    EXPECT_FALSE(Ended(first)) << "capture of the recording endpoint ended by itself";
+    ASSERT_TRUE(WaitFor(Analysed, kSignTimeoutMs)) << "the capture read nothing";
+    EXPECT_FALSE(Ended(first, 200)) << "capture of the recording endpoint ended by itself";
 
-    // Settle: Core Audio may start helper threads of its own on first use.
+    // Settle: Core Audio may start helper threads of its own on first use,
+    // and a stream's own ones run once it delivers.
     SelectCaptureDevice(recordingId);
     EXPECT_TRUE(Ended(first)) << "old thread still running after the switch";
     CloseHandle(first);
-    Sleep(200);
+    ASSERT_TRUE(WaitFor(Analysed, kSignTimeoutMs));
     const std::size_t settled = ProcessThreads().size();
 
     for (int i = 0; i < 10; ++i) {
@@ -184,8 +199,10 @@ TEST_F(CaptureTest, SwitchingSourceJoinsTheOldThread) {
         CloseHandle(old);
         EXPECT_TRUE(CaptureThreadObject.joinable());
     }
-    Sleep(200);
-    EXPECT_EQ(settled, ProcessThreads().size()) << "threads left behind by switching";
+    // The threads of the streams before wind down on their own.
+    ASSERT_TRUE(WaitFor(Analysed, kSignTimeoutMs));
+    EXPECT_TRUE(WaitFor([&] { return ProcessThreads().size() <= settled; }, kSignTimeoutMs))
+        << ProcessThreads().size() << " threads, " << settled << " before: left behind by switching";
     EXPECT_GE(settled, before.size() + 1);
 
     // An id that is not listed stops the capture and changes no setting.
@@ -212,17 +229,18 @@ TEST_F(CaptureTest, DefaultSourceIsThePlaybackEndpoint) {
     EXPECT_EQ(playbackId, GetSettings().sourceId);
     HANDLE loopback = CaptureThreadHandle();
     ASSERT_NE(nullptr, loopback);
-    const bool endedBySelf = Ended(loopback, 3000);
-    CloseHandle(loopback);
-    if (endedBySelf) {
+    // Where loopback works the thread reads on instead.
+    WaitFor([&] { return Ended(loopback) || Analysed(); }, kSignTimeoutMs);
+    if (Ended(loopback)) {
         EXPECT_TRUE(CaptureRunning.load());
     }
+    CloseHandle(loopback);
 
     SelectCaptureDevice(recordingId);
     EXPECT_EQ(recordingId, GetSettings().sourceId);
     HANDLE recording = CaptureThreadHandle();
-    Sleep(200);
-    EXPECT_FALSE(Ended(recording));
+    ASSERT_TRUE(WaitFor(Analysed, kSignTimeoutMs)) << "the capture read nothing";
+    EXPECT_FALSE(Ended(recording, 200));
     CloseHandle(recording);
 }
 
@@ -239,7 +257,7 @@ TEST_F(CaptureTest, HideAndStopCaptureStopsTimerAndThread) {
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_FALSE(KillTimer(window, kRenderTimer)) << "timer still set";
     EXPECT_FALSE(CaptureRunning.load());
-    EXPECT_TRUE(Ended(thread, 2000));
+    EXPECT_TRUE(Ended(thread, kSignTimeoutMs));
     CloseHandle(thread);
     EXPECT_TRUE(CaptureThreadObject.joinable());  // joined at exit, not here
     CaptureThreadObject.join();

@@ -25,6 +25,7 @@
 namespace {
 
 using testing_support::Fault;
+using testing_support::kSignTimeoutMs;
 using testing_support::Packets;
 using testing_support::SimulatedStream;
 using testing_support::StereoFloat;
@@ -193,7 +194,7 @@ protected:
         // A generous bound only against a hang: the thread reads on the
         // stream's clock, however slowly it runs.
         const auto ended = [thread] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; };
-        EXPECT_TRUE(WaitFor([&] { return ended() || stream.settled; }, 60000));
+        EXPECT_TRUE(WaitFor([&] { return ended() || stream.settled; }, kSignTimeoutMs));
         const bool endedByItself = ended();
         CloseHandle(thread);
         const bool stillRunning = CaptureRunning.load();
@@ -308,7 +309,7 @@ TEST_F(CaptureThreadTest, StartThatCapturesNothingLeavesTheBarsAtZero) {
         SelectCaptureDevice(kSourceId);
         EXPECT_EQ(kSourceId, GetSettings().sourceId);
         if (c.threadRuns) {
-            EXPECT_TRUE(EndsWithin(CaptureThreadHandle(), 10000));
+            EXPECT_TRUE(EndsWithin(CaptureThreadHandle(), kSignTimeoutMs));
             EXPECT_TRUE(CaptureRunning.load());  // ended by itself
         } else {
             EXPECT_FALSE(CaptureThreadObject.joinable());

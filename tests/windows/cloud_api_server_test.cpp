@@ -20,6 +20,7 @@
 
 namespace {
 
+using testing_support::kSignTimeoutMs;
 using testing_support::RunningUnderWine;
 using testing_support::ServerPort;
 
@@ -60,7 +61,9 @@ protected:
 
 // A window of its own that receives WM_CLOUD_INIT_DONE.
 struct Receiver {
+    static constexpr UINT kMarker = WM_APP + 900;
     static int posts;
+    static int markers;
     static CloudInitResult last;
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_CLOUD_INIT_DONE) {
@@ -70,7 +73,18 @@ struct Receiver {
             delete result;
             return 0;
         }
+        if (message == kMarker) {
+            ++markers;
+            return 0;
+        }
         return DefWindowProcW(window, message, wParam, lParam);
+    }
+    // Handles every message posted to this thread's windows before the call,
+    // by posting one after them and waiting for it.
+    static bool Drain(HWND window) {
+        const int seen = markers;
+        if (!PostMessageW(window, kMarker, 0, 0)) return false;
+        return testing_support::WaitFor([seen] { return markers > seen; }, kSignTimeoutMs);
     }
     static HWND Create() {
         static bool registered = false;
@@ -89,6 +103,7 @@ struct Receiver {
     }
 };
 int Receiver::posts = 0;
+int Receiver::markers = 0;
 CloudInitResult Receiver::last;
 
 }  // namespace
@@ -151,7 +166,7 @@ TEST_F(CloudServerTest, AnswerFieldsAndUpdateDecision) {
         ASSERT_TRUE(SelectScenario(c.scenario)) << c.scenario;
         Receiver::posts = 0;
         CloudInitThread(window);  // synchronous here: posts into this thread's queue
-        ASSERT_TRUE(testing_support::WaitFor([] { return Receiver::posts > 0; }, 10000)) << c.scenario;
+        ASSERT_TRUE(testing_support::WaitFor([] { return Receiver::posts > 0; }, kSignTimeoutMs)) << c.scenario;
         const CloudInitResult& r = Receiver::last;
         EXPECT_TRUE(r.ok) << c.scenario << ": " << r.error;
         EXPECT_EQ(r.updateAvailable, c.updateAvailable) << c.scenario;
@@ -167,6 +182,7 @@ TEST_F(CloudServerTest, AnswerFieldsAndUpdateDecision) {
             EXPECT_EQ(r.info.updatePackageUrl, L"http://127.0.0.1/downloads/update-package.exe");
         }
     }
+    ASSERT_TRUE(Receiver::Drain(window));
     EXPECT_EQ(Receiver::posts, 1);
     DestroyWindow(window);
 }
@@ -292,9 +308,12 @@ TEST_F(CloudServerTest, AnAnswerThatStallsMidwayFailsTheQueryAtTheReceiveTimeOut
         EXPECT_FALSE(r.updateAvailable) << injected;
         EXPECT_EQ(r.error, "读取响应失败(GetLastError=" + std::to_string(timedOut) + ")") << injected;
         EXPECT_TRUE(r.info.latestVersion.empty() && r.info.companyName.empty()) << injected;
+        // The joined worker has posted all it will; a detached one gets a
+        // short while for a second post.
+        if (!injected) testing_support::WaitFor([] { return Receiver::posts > 1; }, 300);
+        ASSERT_TRUE(Receiver::Drain(window));
+        EXPECT_EQ(Receiver::posts, 1) << injected;
     }
-    testing_support::WaitFor([] { return false; }, 300);
-    EXPECT_EQ(Receiver::posts, 1);
     DestroyWindow(window);
 
     // The injected values are the ones WinHTTP is given: one it refuses fails
@@ -312,11 +331,14 @@ TEST_F(CloudServerTest, StartCloudInitPostsOnceFromItsOwnThread) {
     const HWND window = Receiver::Create();
     ASSERT_NE(window, nullptr);
     StartCloudInit(window);
-    ASSERT_TRUE(testing_support::WaitFor([] { return Receiver::posts > 0; }, 10000));
+    ASSERT_TRUE(testing_support::WaitFor([] { return Receiver::posts > 0; }, kSignTimeoutMs));
     EXPECT_TRUE(Receiver::last.ok) << Receiver::last.error;
     EXPECT_TRUE(Receiver::last.updateAvailable);
     EXPECT_EQ(Receiver::last.info.updateNotes, L"修复了已知问题；新增频谱样式");
-    testing_support::WaitFor([] { return false; }, 300);
+    // Nothing tells when the detached worker has ended: a short while for a
+    // second post.
+    testing_support::WaitFor([] { return Receiver::posts > 1; }, 300);
+    ASSERT_TRUE(Receiver::Drain(window));
     EXPECT_EQ(Receiver::posts, 1);
     DestroyWindow(window);
 }
@@ -324,21 +346,23 @@ TEST_F(CloudServerTest, StartCloudInitPostsOnceFromItsOwnThread) {
 TEST_F(CloudServerTest, LateAnswerAfterTheWindowIsGone) {
     // The answer comes after its receiver was destroyed: the post fails and
     // the worker frees the result itself; nothing reaches a later window.
+    // The worker runs on a thread of the test's, to be joined once it is done.
     ASSERT_TRUE(SelectScenario("slow"));
     HWND window = Receiver::Create();
     ASSERT_NE(window, nullptr);
     const int before = ApiRequestCount();
-    StartCloudInit(window);
+    std::thread worker([window] { CloudInitThread(window); });
     DestroyWindow(window);
     const HWND later = Receiver::Create();
-    ASSERT_TRUE(testing_support::WaitFor([&] { return ApiRequestCount() > before; }, 5000));
-    testing_support::WaitFor([] { return false; }, 3500);  // past the slow answer
+    worker.join();
+    EXPECT_GT(ApiRequestCount(), before);
+    ASSERT_TRUE(Receiver::Drain(later));
     EXPECT_EQ(Receiver::posts, 0);
 
     // The same, run on this thread: returns, posts nothing.
     CloudInitThread(window);
     CloudInitThread(nullptr);
-    testing_support::WaitFor([] { return false; }, 100);
+    ASSERT_TRUE(Receiver::Drain(later));
     EXPECT_EQ(Receiver::posts, 0);
     DestroyWindow(later);
 }

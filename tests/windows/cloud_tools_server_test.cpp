@@ -24,6 +24,7 @@
 namespace {
 
 using testing_support::FileExists;
+using testing_support::kSignTimeoutMs;
 using testing_support::ServerPort;
 using testing_support::WaitFor;
 
@@ -85,10 +86,10 @@ protected:
     static PeripheralToolsWindow* Object() {
         return reinterpret_cast<PeripheralToolsWindow*>(GetWindowLongPtrW(ToolsWindowHandle, GWLP_USERDATA));
     }
-    void OpenLoaded(const PeripheralToolCallbacks& callbacks) {
+    void OpenLoaded(const PeripheralToolCallbacks& callbacks, DWORD boundMs = kSignTimeoutMs) {
         OpenPeripheralToolsWindow(GetModuleHandleW(nullptr), owner_, callbacks);
         ASSERT_NE(ToolsWindowHandle, nullptr);
-        ASSERT_TRUE(WaitFor([] { return !Object()->loading; }, 10000));
+        ASSERT_TRUE(WaitFor([] { return !Object()->loading; }, boundMs));
     }
     static void ClickTile(int index) {
         const RectF tile = ToolTileRect(index, 0.0f);
@@ -97,10 +98,10 @@ protected:
         SendMessageW(ToolsWindowHandle, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
     // Clicks the tile and waits for the download it starts to end.
-    static void Download(int index) {
+    static void Download(int index, DWORD boundMs = kSignTimeoutMs) {
         ClickTile(index);
         ASSERT_TRUE(Object()->downloading);
-        ASSERT_TRUE(WaitFor([] { return !Object()->downloading; }, 10000));
+        ASSERT_TRUE(WaitFor([] { return !Object()->downloading; }, boundMs));
     }
 
     HWND owner_ = nullptr;
@@ -128,7 +129,7 @@ TEST_F(ToolsServerTest, AnUnsignedDownloadIsDeletedAndASignedOneThenStarts) {
     Download(0);
     EXPECT_EQ(SignedRequests(), 2);
     EXPECT_EQ(Object()->statusText, L"");
-    EXPECT_TRUE(WaitFor([&] { return FileExists(started_); }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return FileExists(started_); }, kSignTimeoutMs));
     EXPECT_TRUE(FileExists(path));
 }
 
@@ -157,11 +158,13 @@ TEST_F(ToolsServerTest, AnswersThatCannotBeReadEndInTheWindowsFailureTexts) {
     EXPECT_TRUE(Object()->loadFailed);
     DestroyWindow(ToolsWindowHandle);
 
-    // a catalogue that is never answered (the receive time-out cut to 1 s)
+    // a catalogue that is never answered (the receive time-out cut to 1 s);
+    // the bound stays under WinHTTP's own 30 s, which only the cut one beats
+    constexpr DWORD kBoundMs = 20000;
     DownloadServiceSettings quick = CurrentDownloadServiceSettings();
     quick.timeouts.receiveMs = 1000;
     ASSERT_TRUE(Configure(L"reset=1&stall=list&stall_seconds=60&" + CatalogueOf(L"tools/probe", L"ProbeSetup.exe")));
-    OpenLoaded(MakePeripheralToolCallbacks(quick));
+    OpenLoaded(MakePeripheralToolCallbacks(quick), kBoundMs);
     EXPECT_TRUE(Object()->loadFailed);
     DestroyWindow(ToolsWindowHandle);
 
@@ -172,7 +175,7 @@ TEST_F(ToolsServerTest, AnswersThatCannotBeReadEndInTheWindowsFailureTexts) {
     Download(0);
     EXPECT_EQ(Object()->statusText, L"读取响应失败(GetLastError=" + std::to_wstring(ERROR_NOT_ENOUGH_MEMORY) + L")");
     ASSERT_TRUE(Configure(L"signed_pad=0&stall=signed&stall_seconds=60"));
-    Download(0);
+    Download(0, kBoundMs);
     EXPECT_EQ(Object()->statusText, L"签名请求失败 (HTTP 0)");
     EXPECT_FALSE(FileExists(folder_ + L"\\ProbeSetup.exe"));
 }

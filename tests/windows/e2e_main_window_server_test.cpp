@@ -113,20 +113,41 @@ protected:
         tone.Stop();
         CoUninitialize();
     }
+    // Whether the program's window holds the mouse capture: from a handled
+    // press of a drag until its release is handled.
+    static bool HasCapture(HWND window) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndCapture == window;
+    }
     // A left-button drag from a client point by (dx, dy), with the real cursor.
     // The cursor is already half-way when the press is handled, as when the
     // program is busy: the drag must count from where the button went down.
-    void Drag(HWND window, int x, int y, int dx, int dy) {
+    // A window that takes the drag has handled its release on return; a
+    // locked one takes no capture, and the messages are only posted.
+    void Drag(HWND window, int x, int y, int dx, int dy, bool locked = false) {
         POINT p{x, y};
         ClientToScreen(window, &p);
         SetCursorPos(p.x + dx / 2, p.y + dy / 2);
         PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        Sleep(150);
+        if (!locked) ASSERT_TRUE(WaitFor([&] { return HasCapture(window); }, kSignTimeoutMs)) << "press not handled";
         SetCursorPos(p.x + dx, p.y + dy);
         PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y + dy));
-        Sleep(150);
         PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + dy));
-        Sleep(300);
+        if (!locked) ASSERT_TRUE(WaitFor([&] { return !HasCapture(window); }, kSignTimeoutMs)) << "release not handled";
+    }
+    // Opens the menu, which a locked window opens too, and closes it with a
+    // press on the window: once it has come and gone, the program has handled
+    // every message posted before.
+    static bool AwaitPostedMessagesThroughTheMenu(HWND window) {
+        PostMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), 0);
+        HWND menu = nullptr;
+        if (!WaitFor([&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) && IsWindowVisible(menu); },
+                     kSignTimeoutMs))
+            return false;
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 150));
+        PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(300, 150));
+        return WaitFor([&] { return !IsWindowVisible(menu); }, kSignTimeoutMs);
     }
 
     CursorRestorer cursor;
@@ -205,8 +226,9 @@ TEST_F(MainWindowEndToEnd, LockStopsMovingAndStepping) {
     HWND window = program.Start(true);
     ASSERT_NE(window, nullptr);
     PostMessageW(window, WM_KEYDOWN, VK_RIGHT, 0);
-    Drag(window, 300, 150, 50, 30);
-    Drag(window, 760 - 5, 360 - 5, 40, 20);
+    Drag(window, 300, 150, 50, 30, true);
+    Drag(window, 760 - 5, 360 - 5, 40, 20, true);
+    ASSERT_TRUE(AwaitPostedMessagesThroughTheMenu(window));
     RECT r{};
     GetWindowRect(window, &r);
     EXPECT_EQ(r.left, 100);
@@ -230,7 +252,7 @@ TEST_F(MainWindowEndToEnd, LostCaptureEndsTheDragAndARestartedTrayGetsTheIconBac
     ClientToScreen(window, &p);
     SetCursorPos(p.x, p.y);
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 150));
-    Sleep(150);
+    ASSERT_TRUE(WaitFor([&] { return HasCapture(window); }, kSignTimeoutMs));
     SetCursorPos(p.x + 40, p.y + 20);
     PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(340, 170));
     RECT r{};

@@ -96,11 +96,12 @@ protected:
         PostMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(r.left + 200, r.top + 100));
         HWND menu = nullptr;
         if (!WaitFor([&] { return (menu = FindWindowW(L"TonfelSpectrumMenu", nullptr)) && IsWindowVisible(menu); },
-                     10000))
+                     kSignTimeoutMs))
             return nullptr;
         ClickMenuRow(menu, kMenuRowTools);
         HWND tools = nullptr;
-        WaitFor([&] { return (tools = FindWindowW(kToolsWindowClass, nullptr)) && IsWindowVisible(tools); }, 10000);
+        WaitFor([&] { return (tools = FindWindowW(kToolsWindowClass, nullptr)) && IsWindowVisible(tools); },
+                kSignTimeoutMs);
         return tools;
     }
 
@@ -114,7 +115,7 @@ TEST_F(ToolDownloadEndToEnd, AProgramThatEndsMidDownloadLeavesNoToolAndTheTileOf
     ASSERT_TRUE(Configure(L"stall=file&stall_seconds=240"));
     const int stallsBefore = Stat("stalls");
     ASSERT_GE(stallsBefore, 0);
-    const HWND window = program.Start(true, 20000);
+    const HWND window = program.Start(true);
     ASSERT_NE(window, nullptr);
     const HWND tools = OpenTools(window);
     ASSERT_NE(tools, nullptr);
@@ -124,12 +125,12 @@ TEST_F(ToolDownloadEndToEnd, AProgramThatEndsMidDownloadLeavesNoToolAndTheTileOf
             ClickTile(tools, 0);
             return WaitFor([] { return SignedRequests() > 0; }, 500);
         },
-        20000));
+        kSignTimeoutMs));
     // The server has sent half of the file, and the program has written it.
     const long long half = static_cast<long long>(served.size() / 2);
-    ASSERT_TRUE(WaitFor([&] { return Stat("stalls") > stallsBefore; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return Stat("stalls") > stallsBefore; }, kSignTimeoutMs));
     const std::wstring partial = PartialDownloadPath(tool);
-    ASSERT_TRUE(WaitFor([&] { return FileSize(partial) >= half || FileSize(tool) >= half; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return FileSize(partial) >= half || FileSize(tool) >= half; }, kSignTimeoutMs));
     DWORD code = 1;
     ASSERT_TRUE(program.RequestExit(code));
     EXPECT_EQ(code, 0u);
@@ -144,12 +145,12 @@ TEST_F(ToolDownloadEndToEnd, AProgramThatEndsMidDownloadLeavesNoToolAndTheTileOf
     OpenPeripheralToolsWindow(GetModuleHandleW(nullptr), owner, MakePeripheralToolCallbacks());
     ASSERT_NE(ToolsWindowHandle, nullptr);
     auto* object = reinterpret_cast<PeripheralToolsWindow*>(GetWindowLongPtrW(ToolsWindowHandle, GWLP_USERDATA));
-    ASSERT_TRUE(WaitFor([&] { return !object->loading; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !object->loading; }, kSignTimeoutMs));
     ASSERT_EQ(object->tools.size(), 1u);
     const int signedBefore = SignedRequests();
     ClickTile(ToolsWindowHandle, 0);
-    ASSERT_TRUE(WaitFor([&] { return object->downloading; }, 10000));
-    ASSERT_TRUE(WaitFor([&] { return !object->downloading; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return object->downloading; }, kSignTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return !object->downloading; }, kSignTimeoutMs));
     EXPECT_EQ(SignedRequests(), signedBefore + 1);
     EXPECT_EQ(object->statusText, L"");  // whole, verified and started
     EXPECT_EQ(ReadFileBytes(tool), served);

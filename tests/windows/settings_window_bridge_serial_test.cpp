@@ -26,6 +26,7 @@
 
 namespace {
 
+using testing_support::kSignTimeoutMs;
 using testing_support::ScratchDir;
 using testing_support::WaitFor;
 
@@ -196,9 +197,9 @@ TEST_F(SettingsBridgeTest, CheckboxShowsAHiddenSpectrumWindowAnimated) {
     SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, Page(25, 95));  // always on top
     EXPECT_TRUE(GetSettings().alwaysOnTop);
     EXPECT_TRUE(IsWindowVisible(MainWindowHandle));
-    EXPECT_TRUE(WaitFor([] { return RenderTicks >= 3; }, 10000));
+    EXPECT_TRUE(WaitFor([] { return RenderTicks >= 3; }, kSignTimeoutMs));
     // The flush writes the change 80 ms later.
-    EXPECT_TRUE(WaitFor([] { return IniInt(L"Behavior", L"AlwaysOnTop") == 1; }, 10000));
+    EXPECT_TRUE(WaitFor([] { return IniInt(L"Behavior", L"AlwaysOnTop") == 1; }, kSignTimeoutMs));
 }
 
 // A checkbox leaves the settings window active, whether the z-order callback
@@ -207,7 +208,7 @@ TEST_F(SettingsBridgeTest, CheckboxShowsAHiddenSpectrumWindowAnimated) {
 TEST_F(SettingsBridgeTest, AlwaysOnTopLeavesTheSettingsWindowActive) {
     OpenSettings();
     const HWND w = SettingsWindowInstance->window;
-    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == w; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == w; }, kSignTimeoutMs));
     ShowWindow(MainWindowHandle, SW_HIDE);
     for (const bool onTop : {true, false}) {
         SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, Page(25, 95));
@@ -226,7 +227,7 @@ TEST_F(SettingsBridgeTest, AlwaysOnTopLeavesTheSettingsWindowActive) {
         keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
     }
     ASSERT_EQ(SendInput(4, keys, sizeof(INPUT)), 4u);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(w) || StandInCloses > 0; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(w) || StandInCloses > 0; }, kSignTimeoutMs));
     EXPECT_FALSE(IsWindowVisible(w));
     EXPECT_EQ(StandInCloses, 0);
     EXPECT_TRUE(IsWindowVisible(MainWindowHandle));
@@ -368,18 +369,18 @@ TEST_F(SettingsBridgeTest, EveryDelayedEditReachesTheFile) {
         SaveSettings(MainWindowHandle);
         w.Show();
         if (e.open) e.open(w.window);
-        ASSERT_TRUE(WaitFor([&] { return !w.flushPending; }, 10000)) << e.name;
+        ASSERT_TRUE(WaitFor([&] { return !w.flushPending; }, kSignTimeoutMs)) << e.name;
         bool already = true;
         for (const Key& k : e.want) already = already && IniText(k.section, k.key) == k.value;
         ASSERT_FALSE(already) << e.name << ": the file holds the edit before it is made";
         e.edit(w.window, w.popupWindow);
         for (const Key& k : e.want) {
             std::wstring got;
-            EXPECT_TRUE(WaitFor([&] { return (got = IniText(k.section, k.key)) == k.value; }, 10000))
+            EXPECT_TRUE(WaitFor([&] { return (got = IniText(k.section, k.key)) == k.value; }, kSignTimeoutMs))
                 << e.name << ": " << std::string(k.key, k.key + wcslen(k.key)) << " is "
                 << std::string(got.begin(), got.end());
         }
-        ASSERT_TRUE(WaitFor([&] { return !w.flushPending; }, 10000)) << e.name;
+        ASSERT_TRUE(WaitFor([&] { return !w.flushPending; }, kSignTimeoutMs)) << e.name;
     }
     w.callbacks.selectSource = selectSource;
     SettingsColorPicker = PickColor;

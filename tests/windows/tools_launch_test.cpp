@@ -22,6 +22,7 @@
 namespace {
 
 using testing_support::FileExists;
+using testing_support::kSignTimeoutMs;
 using testing_support::WaitFor;
 
 // Runs before main in every copy of this program: the copy started as a tool
@@ -155,7 +156,7 @@ TEST_F(ToolLaunch, SignedToolStartsInTheToolsFolderAndGetsAShortcut) {
     std::wstring status = L"unchanged";
     ASSERT_TRUE(Launch(path, name, status));
     EXPECT_EQ(status, L"unchanged");
-    ASSERT_TRUE(WaitFor([&] { return FileExists(probe_) && !ReadWide(probe_).empty(); }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return FileExists(probe_) && !ReadWide(probe_).empty(); }, kSignTimeoutMs));
     EXPECT_EQ(Lower(ReadWide(probe_)), Lower(folder_));
 
     ASSERT_TRUE(FileExists(link));
@@ -177,7 +178,7 @@ TEST_F(ToolLaunch, SignedToolStartsInTheToolsFolderAndGetsAShortcut) {
     DeleteFileW(probe_.c_str());
     ASSERT_TRUE(Launch(path, name, status));
     EXPECT_TRUE(FileExists(link));
-    EXPECT_TRUE(WaitFor([&] { return FileExists(probe_); }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return FileExists(probe_); }, kSignTimeoutMs));
     DeleteFileW(link.c_str());
 }
 
@@ -189,7 +190,7 @@ TEST_F(ToolLaunch, InstallerLikeNamesStartWithoutAShortcut) {
         DeleteFileW(probe_.c_str());
         std::wstring status;
         ASSERT_TRUE(Launch(path, name, status)) << testing::PrintToString(std::wstring(name));
-        EXPECT_TRUE(WaitFor([&] { return FileExists(probe_); }, 15000));
+        EXPECT_TRUE(WaitFor([&] { return FileExists(probe_); }, kSignTimeoutMs));
         EXPECT_FALSE(FileExists(Shortcut(stem))) << testing::PrintToString(std::wstring(name));
     }
 }
@@ -223,7 +224,8 @@ TEST_F(ToolLaunch, FilesWhoseSignatureDoesNotVerifyAreNotStarted) {
         EXPECT_FALSE(FileExists(Shortcut(name.substr(0, name.size() - 4))));
         EXPECT_FALSE(FileExists(path)) << testing::PrintToString(name);
     }
-    Sleep(500);
+    // A started copy reports before it ends: once none runs, none was started.
+    ASSERT_TRUE(testing_support::WaitForChildProcesses(kSignTimeoutMs));
     EXPECT_FALSE(FileExists(probe_));
     EXPECT_TRUE(VerifyToolSignature(Place(L"signed.exe", L"Good.exe")));
 }
@@ -235,13 +237,13 @@ TEST_F(ToolLaunch, OnlyPlainExeNamesAreStarted) {
         EXPECT_FALSE(Launch(path, name, status)) << testing::PrintToString(std::wstring(name));
         EXPECT_EQ(status, L"仅支持 EXE 工具");
     }
-    Sleep(500);
+    ASSERT_TRUE(testing_support::WaitForChildProcesses(kSignTimeoutMs));
     EXPECT_FALSE(FileExists(probe_));
     // any case of the extension is fine
     std::wstring status;
     const std::wstring upper = Place(L"signed.exe", L"UPPER.EXE");
     EXPECT_TRUE(Launch(upper, L"UPPER.EXE", status));
-    EXPECT_TRUE(WaitFor([&] { return FileExists(probe_); }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return FileExists(probe_); }, kSignTimeoutMs));
     DeleteFileW(Shortcut(L"UPPER").c_str());
 }
 

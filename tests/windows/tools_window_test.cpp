@@ -34,6 +34,7 @@ namespace {
 
 using testing_support::Bgra;
 using testing_support::FileExists;
+using testing_support::kSignTimeoutMs;
 using testing_support::MakeOwnerWindow;
 using testing_support::WaitFor;
 
@@ -48,30 +49,40 @@ struct FakeNetwork {
     std::wstring downloadSource;  // copied to the target path on success
     std::atomic<int> listCalls{0};
     std::atomic<int> downloadCalls{0};
-    std::atomic<int> running{0};
-    std::wstring lastTarget;
+    std::wstring lastTarget;  // written before downloadCalls counts the call
+    // Workers the window started, and those whose job (the operation and the
+    // post of its result) has returned.
+    std::atomic<int> workersStarted{0};
+    std::atomic<int> workersFinished{0};
 };
 FakeNetwork Net;
+
+// The window's worker starter in these tests: StartDetachedJob, counted.
+bool CountingStarter(std::function<void()> job) noexcept {
+    ++Net.workersStarted;
+    if (StartDetachedJob([job = std::move(job)] {
+            job();
+            ++Net.workersFinished;
+        }))
+        return true;
+    --Net.workersStarted;
+    return false;
+}
 
 PeripheralToolCallbacks FakeCallbacks(bool withDownload = true) {
     PeripheralToolCallbacks callbacks;
     callbacks.listTools = [](bool& ok) {
-        ++Net.running;
         ++Net.listCalls;
-        WaitForSingleObject(Net.listGate, 30000);
+        WaitForSingleObject(Net.listGate, INFINITE);  // the teardown opens it at the latest
         ok = Net.listOk;
-        std::vector<PeripheralTool> out = Net.tools;
-        --Net.running;
-        return out;
+        return Net.tools;
     };
     if (withDownload)
         callbacks.downloadTool = [](const PeripheralTool&, const std::wstring& target) {
-            ++Net.running;
-            ++Net.downloadCalls;
             Net.lastTarget = target;
-            WaitForSingleObject(Net.downloadGate, 30000);
+            ++Net.downloadCalls;
+            WaitForSingleObject(Net.downloadGate, INFINITE);
             if (Net.downloadError.empty()) CopyFileW(Net.downloadSource.c_str(), target.c_str(), FALSE);
-            --Net.running;
             return Net.downloadError;
         };
     return callbacks;
@@ -160,6 +171,7 @@ protected:
         CoUninitialize();
     }
     void SetUp() override {
+        ToolsWorkerStarter = CountingStarter;
         owner_ = MakeOwnerWindow();
         ASSERT_NE(owner_, nullptr);
         Net.listGate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -180,15 +192,18 @@ protected:
     }
     void TearDown() override {
         SetEnvironmentVariableW(L"TONFEL_TOOL_PROBE", nullptr);
-        ToolsWorkerStarter = StartDetachedJob;
         if (ToolsWindowHandle) DestroyWindow(ToolsWindowHandle);
         EXPECT_EQ(ToolsWindowHandle, nullptr);
         SetEvent(Net.listGate);
         SetEvent(Net.downloadGate);
-        WaitFor([] { return Net.running == 0; }, 10000);
-        Sleep(50);  // the worker's post after its operation returned
-        CloseHandle(Net.listGate);
-        CloseHandle(Net.downloadGate);
+        // The gates go only once no worker can wait on them any more.
+        const bool idle = WaitFor([] { return Net.workersFinished == Net.workersStarted; }, kSignTimeoutMs);
+        EXPECT_TRUE(idle) << "a worker is still running";
+        if (idle) {
+            CloseHandle(Net.listGate);
+            CloseHandle(Net.downloadGate);
+        }
+        ToolsWorkerStarter = StartDetachedJob;
         if (IsWindow(owner_)) DestroyWindow(owner_);
     }
 
@@ -199,7 +214,7 @@ protected:
     void OpenLoaded(bool withDownload = true) {
         Open(withDownload);
         SetEvent(Net.listGate);
-        ASSERT_TRUE(WaitFor([] { return !Object()->loading; }, 10000));
+        ASSERT_TRUE(WaitFor([] { return !Object()->loading; }, kSignTimeoutMs));
     }
     static PeripheralToolsWindow* Object() {
         return reinterpret_cast<PeripheralToolsWindow*>(GetWindowLongPtrW(ToolsWindowHandle, GWLP_USERDATA));
@@ -337,16 +352,17 @@ TEST_F(ToolsWindowTest, OpensOnceAsksForTheCatalogueOnceAndKeepsItsStateWhenHidd
     EXPECT_TRUE(Near(At(210, 225), 224, 230, 240, 4));
     EXPECT_TRUE(Near(At(350, 225), 224, 230, 240, 4));
     // and the spinner moves on its timer
-    EXPECT_TRUE(WaitFor([] { return Object()->spinnerStep != 0; }, 10000));
+    EXPECT_TRUE(WaitFor([] { return Object()->spinnerStep != 0; }, kSignTimeoutMs));
 
     SetEvent(Net.listGate);
-    ASSERT_TRUE(WaitFor([] { return !Object()->loading; }, 10000));
+    ASSERT_TRUE(WaitFor([] { return !Object()->loading; }, kSignTimeoutMs));
     EXPECT_FALSE(Object()->loadFailed);
     ASSERT_EQ(Object()->tools.size(), 3u);
     EXPECT_EQ(Object()->tools[2].softwareName, L"工具2.exe");
 
     SendMessageW(first, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindowVisible(first));
+    const int workers = Net.workersStarted;
     OpenPeripheralToolsWindow(GetModuleHandleW(nullptr), owner_, PeripheralToolCallbacks{});
     EXPECT_EQ(ToolsWindowHandle, first);
     EXPECT_TRUE(IsWindowVisible(first));
@@ -354,7 +370,7 @@ TEST_F(ToolsWindowTest, OpensOnceAsksForTheCatalogueOnceAndKeepsItsStateWhenHidd
     EXPECT_TRUE(static_cast<bool>(Object()->callbacks.downloadTool));  // the second record was dropped
     Send(WM_LBUTTONUP, CardPoint(530, 28));                            // close button
     EXPECT_FALSE(IsWindowVisible(first));
-    Sleep(100);
+    EXPECT_EQ(Net.workersStarted, workers);  // no second request, on a worker or not
     EXPECT_EQ(Net.listCalls, 1);
 }
 
@@ -368,11 +384,13 @@ TEST_F(ToolsWindowTest, FailedAndEmptyCataloguesShowTheirMessageWithoutSpinner) 
     EXPECT_EQ(PixelsUnlikeMessage(L"云端工具读取失败"), 0);
     EXPECT_GT(PixelsUnlikeMessage(L"暂无可用工具"), 20);
     // tiles of a failed answer are neither shown nor clickable; reopening does not retry
+    const int workers = Net.workersStarted;
     Send(WM_LBUTTONUP, CardPoint(80, 110));
+    EXPECT_EQ(Net.workersStarted, workers);
     EXPECT_EQ(Net.downloadCalls, 0);
     SendMessageW(ToolsWindowHandle, WM_CLOSE, 0, 0);
     Open();
-    Sleep(100);
+    EXPECT_EQ(Net.workersStarted, workers);
     EXPECT_EQ(Net.listCalls, 1);
     EXPECT_TRUE(Object()->loadFailed);
 }
@@ -469,7 +487,7 @@ TEST_F(ToolsWindowTest, ClickDownloadsAnAbsentToolAndStartsItOnlyAfterItsSignatu
     Net.tools[0].softwareName = L"探针安装.exe";  // looks like an installer: no desktop shortcut
     OpenLoaded();
     Send(WM_LBUTTONUP, OnIcon(0));  // anywhere on the tile
-    ASSERT_TRUE(WaitFor([] { return Net.downloadCalls == 1; }, 10000));
+    ASSERT_TRUE(WaitFor([] { return Net.downloadCalls == 1; }, kSignTimeoutMs));
     EXPECT_TRUE(Object()->downloading);
     EXPECT_EQ(Object()->downloadingTile, 0);
     EXPECT_EQ(Net.lastTarget, ToolPath(0));
@@ -499,12 +517,12 @@ TEST_F(ToolsWindowTest, ClickDownloadsAnAbsentToolAndStartsItOnlyAfterItsSignatu
     // refused and deleted, so that its tile offers the download again
     SendMessageW(ToolsWindowHandle, WM_CLOSE, 0, 0);
     SetEvent(Net.downloadGate);
-    ASSERT_TRUE(WaitFor([] { return !Object()->downloading; }, 10000));
+    ASSERT_TRUE(WaitFor([] { return !Object()->downloading; }, kSignTimeoutMs));
     EXPECT_EQ(Object()->downloadingTile, -1);
     EXPECT_EQ(Object()->statusText, kToolSignatureFailedText);
     EXPECT_FALSE(FileExists(ToolPath(0)));
     // the status line goes after two seconds
-    EXPECT_TRUE(WaitFor([] { return Object()->statusText.empty(); }, 10000));
+    EXPECT_TRUE(WaitFor([] { return Object()->statusText.empty(); }, kSignTimeoutMs));
 
     // the next click downloads again; a signed tool starts at once
     ASSERT_TRUE(FileExists(signedProbe_)) << "the probe tool could not be signed";
@@ -512,9 +530,9 @@ TEST_F(ToolsWindowTest, ClickDownloadsAnAbsentToolAndStartsItOnlyAfterItsSignatu
     OpenPeripheralToolsWindow(GetModuleHandleW(nullptr), owner_, PeripheralToolCallbacks{});
     Paint();  // tile 0's file is absent: cached without an icon
     Send(WM_LBUTTONUP, OnIcon(0));
-    ASSERT_TRUE(WaitFor([] { return Net.downloadCalls == 2 && !Object()->downloading; }, 10000));
+    ASSERT_TRUE(WaitFor([] { return Net.downloadCalls == 2 && !Object()->downloading; }, kSignTimeoutMs));
     EXPECT_EQ(Object()->statusText, L"");
-    EXPECT_TRUE(WaitFor([&] { return FileExists(started_); }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return FileExists(started_); }, kSignTimeoutMs));
     EXPECT_TRUE(FileExists(ToolPath(0)));
     // the icon cache was emptied; the next paint reads the new file's own icon
     Paint();
@@ -527,7 +545,7 @@ TEST_F(ToolsWindowTest, ClickDownloadsAnAbsentToolAndStartsItOnlyAfterItsSignatu
     DeleteFileW(started_.c_str());
     Send(WM_LBUTTONUP, OnIcon(0));
     EXPECT_EQ(Object()->statusText, L"");
-    EXPECT_TRUE(WaitFor([&] { return FileExists(started_); }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return FileExists(started_); }, kSignTimeoutMs));
     EXPECT_EQ(Net.downloadCalls, 2);
 }
 
@@ -535,12 +553,14 @@ TEST_F(ToolsWindowTest, AToolThatFailsItsCheckWhenOpenedIsRemovedAndOffersTheDow
     CopyFileW(self_.c_str(), ToolPath(1).c_str(), FALSE);  // unsigned, already in the tools folder
     SetEvent(Net.downloadGate);
     OpenLoaded();
+    const int workers = Net.workersStarted;
     Send(WM_LBUTTONUP, OnIcon(1));
     EXPECT_EQ(Object()->statusText, kToolSignatureFailedText);
     EXPECT_FALSE(FileExists(ToolPath(1)));
+    EXPECT_EQ(Net.workersStarted, workers);  // no download
     EXPECT_EQ(Net.downloadCalls, 0);
     Send(WM_LBUTTONUP, OnIcon(1));
-    EXPECT_TRUE(WaitFor([] { return Net.downloadCalls == 1; }, 10000));
+    EXPECT_TRUE(WaitFor([] { return Net.downloadCalls == 1; }, kSignTimeoutMs));
 }
 
 TEST_F(ToolsWindowTest, WorkersThatCannotStartEndInTheFailureStates) {
@@ -553,7 +573,7 @@ TEST_F(ToolsWindowTest, WorkersThatCannotStartEndInTheFailureStates) {
     EXPECT_EQ(Net.listCalls, 0);
     DestroyWindow(ToolsWindowHandle);
 
-    ToolsWorkerStarter = StartDetachedJob;
+    ToolsWorkerStarter = CountingStarter;
     OpenLoaded();
     ToolsWorkerStarter = FailToStart;
     Send(WM_LBUTTONUP, OnIcon(0));
@@ -562,10 +582,10 @@ TEST_F(ToolsWindowTest, WorkersThatCannotStartEndInTheFailureStates) {
     EXPECT_EQ(Object()->statusText, kToolDownloadStartFailedText);
     EXPECT_EQ(Net.downloadCalls, 0);
     // the next click tries again
-    ToolsWorkerStarter = StartDetachedJob;
+    ToolsWorkerStarter = CountingStarter;
     SetEvent(Net.downloadGate);
     Send(WM_LBUTTONUP, OnIcon(0));
-    EXPECT_TRUE(WaitFor([] { return Net.downloadCalls == 1; }, 10000));
+    EXPECT_TRUE(WaitFor([] { return Net.downloadCalls == 1; }, kSignTimeoutMs));
 }
 
 TEST_F(ToolsWindowTest, AToolIconWithoutAlphaIsDrawnOpaqueInsideItsMask) {
@@ -604,7 +624,7 @@ TEST_F(ToolsWindowTest, DownloadFailuresShowTheirTextAndUnsafeNamesAreNeverFetch
     Paint();  // unsafe names are drawn, never probed on disk
 
     Send(WM_LBUTTONUP, OnIcon(1));
-    ASSERT_TRUE(WaitFor([] { return Net.downloadCalls == 1 && !Object()->downloading; }, 10000));
+    ASSERT_TRUE(WaitFor([] { return Net.downloadCalls == 1 && !Object()->downloading; }, kSignTimeoutMs));
     EXPECT_EQ(Object()->statusText, L"文件下载失败: 连接被拒绝");
     EXPECT_FALSE(FileExists(folder_ + L"\\好工具.exe"));
 }
@@ -612,19 +632,21 @@ TEST_F(ToolsWindowTest, DownloadFailuresShowTheirTextAndUnsafeNamesAreNeverFetch
 TEST_F(ToolsWindowTest, WithoutADownloadOperationTheStatusSaysSo) {
     OpenLoaded(false);
     Send(WM_LBUTTONUP, OnButton(2));
-    ASSERT_TRUE(WaitFor([] { return !Object()->downloading; }, 10000));
+    ASSERT_TRUE(WaitFor([] { return !Object()->downloading; }, kSignTimeoutMs));
     EXPECT_EQ(Object()->statusText, L"下载功能未配置");
 }
 
 TEST_F(ToolsWindowTest, WheelAndThumbScrollWithinTheRange) {
     Net.tools = Tools(13);
     OpenLoaded();
+    const int workers = Net.workersStarted;
     Send(WM_MOUSEWHEEL, 0, MAKEWPARAM(0, static_cast<WORD>(-240)));
     EXPECT_FLOAT_EQ(Object()->scrollRows, 1.0f);
     Send(WM_MOUSEWHEEL, 0, MAKEWPARAM(0, static_cast<WORD>(60)));
     EXPECT_FLOAT_EQ(Object()->scrollRows, 0.5f);
     // scrolled half a row: a point above the grid area does not hit tile 0
     Send(WM_LBUTTONUP, CardPoint(80, 78));
+    EXPECT_EQ(Net.workersStarted, workers);
     EXPECT_EQ(Net.downloadCalls, 0);
 
     // press on the track below the thumb: its middle jumps to the pointer
@@ -639,6 +661,7 @@ TEST_F(ToolsWindowTest, WheelAndThumbScrollWithinTheRange) {
     EXPECT_FLOAT_EQ(Object()->scrollRows, 0.0f);
     Send(WM_LBUTTONUP, CardPoint(539, 0));
     EXPECT_FALSE(Object()->draggingThumb);
+    EXPECT_EQ(Net.workersStarted, workers);
     EXPECT_EQ(Net.downloadCalls, 0);
 }
 
@@ -658,7 +681,7 @@ TEST_F(ToolsWindowTest, MenuOpenerUsesTheRealServiceWhichIsSilentWithoutTheCatal
     OpenToolsFromMenu();
     ASSERT_NE(ToolsWindowHandle, nullptr);
     EXPECT_EQ(GetWindow(ToolsWindowHandle, GW_OWNER), owner_);
-    EXPECT_TRUE(WaitFor([] { return !Object()->loading; }, 10000));
+    EXPECT_TRUE(WaitFor([] { return !Object()->loading; }, kSignTimeoutMs));
     EXPECT_TRUE(Object()->loadFailed);
     EXPECT_TRUE(Object()->tools.empty());
     MainWindowHandle = nullptr;
