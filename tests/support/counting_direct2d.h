@@ -3,13 +3,15 @@
 // stop collections and geometries. Installed in place of SharedD2DFactory, it
 // hands out a counting target for every DC render target the renderer makes,
 // so tests and benchmarks see the renderer's own calls without any hook in it.
-// The objects handed back (brushes, geometries) are the real ones.
+// The objects handed back (brushes, geometries) are the real ones; with a
+// Direct2DLiveSet, every object made is also watched until it is released.
 #pragma once
 
 #include <windows.h>
 
 #include <d2d1.h>
 
+#include <cstdlib>
 #include <utility>
 
 #include "core/com_ptr.h"
@@ -25,10 +27,88 @@ struct Direct2DCounts {
     long long renderTargets = 0;    // DC render targets made through the factory
 };
 
+// Every object the counting factory and its targets hand out (targets,
+// brushes, stop collections, geometries, stroke styles and the rest), held
+// once more here: an object whose only reference left is this set's has been
+// released by everyone else. The list lives in malloc's memory, so that it
+// adds nothing to the counts of tests/support/heap_count.h.
+class Direct2DLiveSet {
+public:
+    Direct2DLiveSet() = default;
+    ~Direct2DLiveSet() {
+        for (std::size_t i = 0; i < size_; ++i) held_[i]->Release();
+        std::free(held_);
+    }
+    Direct2DLiveSet(const Direct2DLiveSet&) = delete;
+    Direct2DLiveSet& operator=(const Direct2DLiveSet&) = delete;
+
+    void Add(IUnknown* object) {
+        if (!object) return;
+        if (size_ == capacity_) {
+            Prune();  // grows only while half or more stays alive
+            if (size_ >= capacity_ / 2 && !Grow()) return;
+        }
+        object->AddRef();
+        held_[size_++] = object;
+        ++made_;
+    }
+    // Objects made and not yet released by everyone else.
+    long long Live() {
+        Prune();
+        return static_cast<long long>(size_);
+    }
+    long long Made() const { return made_; }
+    long long Released() {
+        Prune();
+        return released_;
+    }
+
+private:
+    // Lets go of the objects that only this set still holds, the newest
+    // first: an object made from another (a brush from its stop collection)
+    // holds it until it goes itself.
+    void Prune() {
+        for (std::size_t i = size_; i-- > 0;) {
+            IUnknown* object = held_[i];
+            object->AddRef();
+            if (object->Release() == 1) {
+                object->Release();
+                held_[i] = nullptr;
+                ++released_;
+            }
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < size_; ++i)
+            if (held_[i]) held_[kept++] = held_[i];
+        size_ = kept;
+    }
+    bool Grow() {
+        const std::size_t capacity = capacity_ ? 2 * capacity_ : 256;
+        void* grown = std::realloc(held_, capacity * sizeof(IUnknown*));
+        if (!grown) return false;
+        held_ = static_cast<IUnknown**>(grown);
+        capacity_ = capacity;
+        return true;
+    }
+
+    IUnknown** held_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    long long made_ = 0;
+    long long released_ = 0;
+};
+
+// Hands what a creation call made to the live set, when there is one.
+template <typename T>
+HRESULT Watched(HRESULT hr, T** made, Direct2DLiveSet* live) {
+    if (SUCCEEDED(hr) && live && made && *made) live->Add(*made);
+    return hr;
+}
+
 class CountingDCRenderTarget final : public ID2D1DCRenderTarget {
 public:
-    CountingDCRenderTarget(ComPtr<ID2D1DCRenderTarget> inner, Direct2DCounts* counts)
-        : inner_(std::move(inner)), counts_(counts) {}
+    CountingDCRenderTarget(ComPtr<ID2D1DCRenderTarget> inner, Direct2DCounts* counts, Direct2DLiveSet* live)
+        : inner_(std::move(inner)), counts_(counts), live_(live) {}
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
@@ -55,57 +135,60 @@ public:
     // ID2D1RenderTarget: resources
     HRESULT STDMETHODCALLTYPE CreateBitmap(D2D1_SIZE_U size, const void* data, UINT32 pitch,
                                            const D2D1_BITMAP_PROPERTIES* props, ID2D1Bitmap** bitmap) override {
-        return inner_->CreateBitmap(size, data, pitch, props, bitmap);
+        return Watched(inner_->CreateBitmap(size, data, pitch, props, bitmap), bitmap, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateBitmapFromWicBitmap(IWICBitmapSource* source, const D2D1_BITMAP_PROPERTIES* props,
                                                         ID2D1Bitmap** bitmap) override {
-        return inner_->CreateBitmapFromWicBitmap(source, props, bitmap);
+        return Watched(inner_->CreateBitmapFromWicBitmap(source, props, bitmap), bitmap, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateSharedBitmap(REFIID riid, void* data, const D2D1_BITMAP_PROPERTIES* props,
                                                  ID2D1Bitmap** bitmap) override {
-        return inner_->CreateSharedBitmap(riid, data, props, bitmap);
+        return Watched(inner_->CreateSharedBitmap(riid, data, props, bitmap), bitmap, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateBitmapBrush(ID2D1Bitmap* bitmap, const D2D1_BITMAP_BRUSH_PROPERTIES* bitmapProps,
                                                 const D2D1_BRUSH_PROPERTIES* brushProps,
                                                 ID2D1BitmapBrush** brush) override {
         ++counts_->otherBrushes;
-        return inner_->CreateBitmapBrush(bitmap, bitmapProps, brushProps, brush);
+        return Watched(inner_->CreateBitmapBrush(bitmap, bitmapProps, brushProps, brush), brush, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateSolidColorBrush(const D2D1_COLOR_F* color, const D2D1_BRUSH_PROPERTIES* props,
                                                     ID2D1SolidColorBrush** brush) override {
         ++counts_->solidBrushes;
-        return inner_->CreateSolidColorBrush(color, props, brush);
+        return Watched(inner_->CreateSolidColorBrush(color, props, brush), brush, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateGradientStopCollection(const D2D1_GRADIENT_STOP* stops, UINT count,
                                                            D2D1_GAMMA gamma, D2D1_EXTEND_MODE extend,
                                                            ID2D1GradientStopCollection** collection) override {
         ++counts_->stopCollections;
-        return inner_->CreateGradientStopCollection(stops, count, gamma, extend, collection);
+        return Watched(inner_->CreateGradientStopCollection(stops, count, gamma, extend, collection), collection,
+                       live_);
     }
     HRESULT STDMETHODCALLTYPE CreateLinearGradientBrush(const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES* line,
                                                         const D2D1_BRUSH_PROPERTIES* props,
                                                         ID2D1GradientStopCollection* stops,
                                                         ID2D1LinearGradientBrush** brush) override {
         ++counts_->otherBrushes;
-        return inner_->CreateLinearGradientBrush(line, props, stops, brush);
+        return Watched(inner_->CreateLinearGradientBrush(line, props, stops, brush), brush, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateRadialGradientBrush(const D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES* radial,
                                                         const D2D1_BRUSH_PROPERTIES* props,
                                                         ID2D1GradientStopCollection* stops,
                                                         ID2D1RadialGradientBrush** brush) override {
         ++counts_->otherBrushes;
-        return inner_->CreateRadialGradientBrush(radial, props, stops, brush);
+        return Watched(inner_->CreateRadialGradientBrush(radial, props, stops, brush), brush, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateCompatibleRenderTarget(const D2D1_SIZE_F* size, const D2D1_SIZE_U* pixelSize,
                                                            const D2D1_PIXEL_FORMAT* format,
                                                            D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS options,
                                                            ID2D1BitmapRenderTarget** target) override {
-        return inner_->CreateCompatibleRenderTarget(size, pixelSize, format, options, target);
+        return Watched(inner_->CreateCompatibleRenderTarget(size, pixelSize, format, options, target), target, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateLayer(const D2D1_SIZE_F* size, ID2D1Layer** layer) override {
-        return inner_->CreateLayer(size, layer);
+        return Watched(inner_->CreateLayer(size, layer), layer, live_);
     }
-    HRESULT STDMETHODCALLTYPE CreateMesh(ID2D1Mesh** mesh) override { return inner_->CreateMesh(mesh); }
+    HRESULT STDMETHODCALLTYPE CreateMesh(ID2D1Mesh** mesh) override {
+        return Watched(inner_->CreateMesh(mesh), mesh, live_);
+    }
 
     // ID2D1RenderTarget: drawing
     void STDMETHODCALLTYPE DrawLine(D2D1_POINT_2F p0, D2D1_POINT_2F p1, ID2D1Brush* brush, FLOAT width,
@@ -242,13 +325,14 @@ private:
 
     ComPtr<ID2D1DCRenderTarget> inner_;
     Direct2DCounts* counts_;
+    Direct2DLiveSet* live_;
     ULONG refs_ = 1;
 };
 
 class CountingD2DFactory final : public ID2D1Factory {
 public:
-    CountingD2DFactory(ComPtr<ID2D1Factory> inner, Direct2DCounts* counts)
-        : inner_(std::move(inner)), counts_(counts) {}
+    CountingD2DFactory(ComPtr<ID2D1Factory> inner, Direct2DCounts* counts, Direct2DLiveSet* live)
+        : inner_(std::move(inner)), counts_(counts), live_(live) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;
@@ -272,55 +356,55 @@ public:
     HRESULT STDMETHODCALLTYPE CreateRectangleGeometry(const D2D1_RECT_F* rect,
                                                       ID2D1RectangleGeometry** geometry) override {
         ++counts_->geometries;
-        return inner_->CreateRectangleGeometry(rect, geometry);
+        return Watched(inner_->CreateRectangleGeometry(rect, geometry), geometry, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateRoundedRectangleGeometry(const D2D1_ROUNDED_RECT* rect,
                                                              ID2D1RoundedRectangleGeometry** geometry) override {
         ++counts_->geometries;
-        return inner_->CreateRoundedRectangleGeometry(rect, geometry);
+        return Watched(inner_->CreateRoundedRectangleGeometry(rect, geometry), geometry, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateEllipseGeometry(const D2D1_ELLIPSE* ellipse,
                                                     ID2D1EllipseGeometry** geometry) override {
         ++counts_->geometries;
-        return inner_->CreateEllipseGeometry(ellipse, geometry);
+        return Watched(inner_->CreateEllipseGeometry(ellipse, geometry), geometry, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateGeometryGroup(D2D1_FILL_MODE mode, ID2D1Geometry** geometries, UINT count,
                                                   ID2D1GeometryGroup** group) override {
         ++counts_->geometries;
-        return inner_->CreateGeometryGroup(mode, geometries, count, group);
+        return Watched(inner_->CreateGeometryGroup(mode, geometries, count, group), group, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateTransformedGeometry(ID2D1Geometry* source, const D2D1_MATRIX_3X2_F* transform,
                                                         ID2D1TransformedGeometry** geometry) override {
         ++counts_->geometries;
-        return inner_->CreateTransformedGeometry(source, transform, geometry);
+        return Watched(inner_->CreateTransformedGeometry(source, transform, geometry), geometry, live_);
     }
     HRESULT STDMETHODCALLTYPE CreatePathGeometry(ID2D1PathGeometry** geometry) override {
         ++counts_->geometries;
-        return inner_->CreatePathGeometry(geometry);
+        return Watched(inner_->CreatePathGeometry(geometry), geometry, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateStrokeStyle(const D2D1_STROKE_STYLE_PROPERTIES* props, const FLOAT* dashes,
                                                 UINT count, ID2D1StrokeStyle** style) override {
-        return inner_->CreateStrokeStyle(props, dashes, count, style);
+        return Watched(inner_->CreateStrokeStyle(props, dashes, count, style), style, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateDrawingStateBlock(const D2D1_DRAWING_STATE_DESCRIPTION* description,
                                                       IDWriteRenderingParams* params,
                                                       ID2D1DrawingStateBlock** block) override {
-        return inner_->CreateDrawingStateBlock(description, params, block);
+        return Watched(inner_->CreateDrawingStateBlock(description, params, block), block, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateWicBitmapRenderTarget(IWICBitmap* bitmap,
                                                           const D2D1_RENDER_TARGET_PROPERTIES* props,
                                                           ID2D1RenderTarget** target) override {
-        return inner_->CreateWicBitmapRenderTarget(bitmap, props, target);
+        return Watched(inner_->CreateWicBitmapRenderTarget(bitmap, props, target), target, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateHwndRenderTarget(const D2D1_RENDER_TARGET_PROPERTIES* props,
                                                      const D2D1_HWND_RENDER_TARGET_PROPERTIES* hwndProps,
                                                      ID2D1HwndRenderTarget** target) override {
-        return inner_->CreateHwndRenderTarget(props, hwndProps, target);
+        return Watched(inner_->CreateHwndRenderTarget(props, hwndProps, target), target, live_);
     }
     HRESULT STDMETHODCALLTYPE CreateDxgiSurfaceRenderTarget(IDXGISurface* surface,
                                                             const D2D1_RENDER_TARGET_PROPERTIES* props,
                                                             ID2D1RenderTarget** target) override {
-        return inner_->CreateDxgiSurfaceRenderTarget(surface, props, target);
+        return Watched(inner_->CreateDxgiSurfaceRenderTarget(surface, props, target), target, live_);
     }
     // The real target, wrapped in a counting one.
     HRESULT STDMETHODCALLTYPE CreateDCRenderTarget(const D2D1_RENDER_TARGET_PROPERTIES* props,
@@ -331,7 +415,8 @@ public:
         const HRESULT hr = inner_->CreateDCRenderTarget(props, real.put());
         if (FAILED(hr)) return hr;
         ++counts_->renderTargets;
-        *target = new CountingDCRenderTarget(std::move(real), counts_);
+        *target = new CountingDCRenderTarget(std::move(real), counts_, live_);
+        if (live_) live_->Add(*target);
         return S_OK;
     }
 
@@ -340,26 +425,27 @@ private:
 
     ComPtr<ID2D1Factory> inner_;
     Direct2DCounts* counts_;
+    Direct2DLiveSet* live_;
     ULONG refs_ = 1;
 };
 
 // While it lives, a counting factory stands in front of the renderer's
 // Direct2D factory (made here when it is missing). The spectrum render target
-// is dropped on both ends, so that the next frame makes its target, and with
-// it its brushes, through the factory then in place. ok() is false when there
-// is no Direct2D factory.
+// and its brushes are dropped on both ends, so that the next frame makes them
+// through the factory then in place. ok() is false when there is no Direct2D
+// factory. A live set given must outlive the scope.
 class CountingFactoryScope {
 public:
-    explicit CountingFactoryScope(Direct2DCounts* counts) {
+    explicit CountingFactoryScope(Direct2DCounts* counts, Direct2DLiveSet* live = nullptr) {
         EnsureGraphicsFactories();
         if (!SharedD2DFactory) return;
         real_ = SharedD2DFactory;
-        SharedD2DFactory = ComPtr<ID2D1Factory>::Adopt(new CountingD2DFactory(real_, counts));
-        SpectrumRenderTarget.Reset();
+        SharedD2DFactory = ComPtr<ID2D1Factory>::Adopt(new CountingD2DFactory(real_, counts, live));
+        DropRenderTarget();
     }
     ~CountingFactoryScope() {
         if (!real_) return;
-        SpectrumRenderTarget.Reset();
+        DropRenderTarget();
         SharedD2DFactory = real_;
     }
     CountingFactoryScope(const CountingFactoryScope&) = delete;
