@@ -1,4 +1,4 @@
-// The Windows side of scripts/bench-render, under Wine. Three modes:
+// The Windows side of scripts/bench-render, under Wine. Four modes:
 //
 //   render_bench --styles
 //     the ids of the styles that have a routine, one per line
@@ -11,18 +11,19 @@
 //     RenderSpectrum at 760 x 360 beside a background-only frame of the same
 //     process, both the best of a few interleaved rounds; one JSON line.
 //   render_bench --leak [--seconds N]
-//     checks that a hidden window renders nothing, and paints many frames
-//     through the real window road (default 600 s) while watching the GDI
-//     object count and the process memory. Exit code 1 when handles or memory
-//     grow.
+//     checks that a hidden window renders nothing, paints every style at two
+//     sizes, then paints through the real window road as the program does
+//     while the user steps a style a second (default 600 s), watching the GDI
+//     objects, the C++ heap and the resident memory, whose slope per minute
+//     ends the output as a JSON line. Exit code 1 when handles, the heap or
+//     private bytes (where reported) grow.
+//   render_bench --record FILE
+//     writes the Direct2D calls of one frame of every style, stepped to
+//     through the window road, for draw_replay (tests/support/direct2d_tape.h).
 //
-// Memory is sampled at the start of every round of all styles: the private
-// bytes of the process (Windows) and the live bytes of this program's own C++
-// heap. The first rounds fill caches of the graphics stack; what counts is
-// growth in the second half of the run, which a leak keeps up and a warming
-// cache does not. Where the system reports no private bytes (Wine), the
-// working set is shown instead but decides nothing: it also holds what the
-// graphics stack keeps for itself.
+// The resident memory also holds what the graphics stack keeps for itself:
+// draw_replay, making the same Direct2D calls with no program code around
+// them, shows how much of its slope is the graphics stack's own.
 #include <windows.h>
 
 #include <psapi.h>
@@ -41,6 +42,8 @@
 #include "app/startup.h"
 #include "bench/common/fixed_spectrum.h"
 #include "bench/windows/bench_clock.h"
+#include "bench/windows/memory_trend.h"
+#include "bench/windows/stepping_loop.h"
 #include "core/app_settings.h"
 #include "core/app_strings.h"
 #include "core/catalogue.h"
@@ -201,6 +204,65 @@ int RunStyle(int style) {
     return 0;
 }
 
+// What StepStyle does to the frames: the next style with its palette, and
+// its name in the banner for 1.8 s.
+void StepTo(int style) {
+    GetSettings().styleId = style;
+    GetSettings().ApplyStyleDefaultPalette(style);
+    StyleBannerDeadline = GetTickCount64() + 1800;
+}
+
+// The styles that have a routine, in the order of the arrow keys.
+std::vector<int> StylesInArrowOrder() {
+    std::vector<int> styles;
+    for (int position = 0; position < kStyleCount; ++position)
+        if (StyleRoutineFor(StyleAtOrderIndex(position))) styles.push_back(StyleAtOrderIndex(position));
+    return styles;
+}
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// Writes the Direct2D calls of one frame of every style, stepped to in the
+// arrow order through the window road, as draw_replay plays them.
+int RunRecord(const char* path) {
+    std::FILE* out = std::fopen(path, "wb");
+    if (!out) {
+        std::printf("cannot write %s\n", path);
+        return 2;
+    }
+    const HWND window = MakeWindow(true);
+    int frames = 0;
+    {
+        Direct2DCounts counts;
+        Direct2DTape tape(out);
+        CountingFactoryScope counting(&counts, nullptr, &tape);
+        if (!counting.ok()) {
+            std::printf("no Direct2D factory\n");
+            std::fclose(out);
+            return 2;
+        }
+        for (int style : StylesInArrowOrder()) {
+            StepTo(style);
+            PaintThrough(PaintSpectrumWindow, window);  // the step's own frame makes the style's buffers
+            // Stepping a style a second, the banner shows on every frame, however slow this one is.
+            StyleBannerDeadline = GetTickCount64() + 60000;
+            tape.BeginFrame(style);
+            PaintThrough(PaintSpectrumWindow, window);
+            tape.EndFrame();
+            ++frames;
+            PumpMessages();
+        }
+    }
+    DestroyWindow(window);
+    FreeBackBuffer();
+    std::fclose(out);
+    std::printf("recorded one frame of each of %d styles\n", frames);
+    return 0;
+}
+
 int RunLeak(double leakSeconds) {
     const HDC screen = GetDC(nullptr);
     // A hidden window renders nothing: no back buffer is made.
@@ -213,69 +275,65 @@ int RunLeak(double leakSeconds) {
                 hiddenIdle ? "no frame rendered" : "A FRAME WAS RENDERED");
     DestroyWindow(hidden);
 
-    // Many frames through the window road: every style in turn, two frames
-    // each, the window a little larger on every other round, so that a round
-    // of all styles takes seconds even where drawing is slow (Wine).
+    // Settle: two frames of every style at two sizes (a new back buffer and
+    // target at each change).
     const HWND window = MakeWindow(true);
-    std::vector<int> styles;
-    for (int style = 0; style < kStyleCount; ++style)
-        if (StyleRoutineFor(style)) styles.push_back(style);
-    const long round = 2 * static_cast<long>(styles.size());
-    std::vector<Usage>* samples = nullptr;  // usage at the start of each round of the leak run
-    // Paints until the count is reached or the time is up; returns the frames painted.
-    auto paintFrames = [&](long count, long offset, double seconds) {
-        const double end = Now() + seconds;
-        long i = 0;
-        for (; i < count && Now() < end; ++i) {
-            const long frame = offset + i;
-            GetSettings().styleId = styles[static_cast<std::size_t>(frame / 2) % styles.size()];
-            if (frame % round == 0) {
-                if (samples) samples->push_back(CurrentUsage());
-                const bool larger = (frame / round) % 2 == 1;
-                SetWindowPos(window, nullptr, 0, 0, kW + (larger ? 40 : 0), kH + (larger ? 20 : 0),
-                             SWP_NOMOVE | SWP_NOZORDER);
-            }
-            PaintThrough(PaintSpectrumWindow, window);
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    const std::vector<int> styles = StylesInArrowOrder();
+    for (int larger = 1; larger >= 0; --larger) {
+        SetWindowPos(window, nullptr, 0, 0, kW + 40 * larger, kH + 20 * larger, SWP_NOMOVE | SWP_NOZORDER);
+        for (int style : styles) {
+            StepTo(style);
+            for (int i = 0; i < 2; ++i) PaintThrough(PaintSpectrumWindow, window);
+            PumpMessages();
         }
-        return i;
-    };
-    paintFrames(2 * round, 0, 1e9);  // settle: every style at both sizes
+    }
     const Usage before = CurrentUsage();
-    const double leakStart = Now();
-    std::vector<Usage> rounds;
-    samples = &rounds;
-    const long leakFrames = std::max(1L, paintFrames(1L << 30, 2 * round, leakSeconds));
-    samples = nullptr;
-    const double elapsed = Now() - leakStart;
+
+    // Then as the program while the user steps a style a second.
+    // The C++ heap is compared at the same place of every cycle through the
+    // styles: at the step away from each style, with that style's buffers.
+    MemoryTrend trend;
+    std::size_t next = 0;
+    std::vector<double> firstCycleHeapKb(styles.size(), -1.0);
+    double heapGrowthKb = 0.0;
+    const double start = Now();
+    const long long frames = RunSteppingLoop(
+        window, leakSeconds, [&] { PaintThrough(PaintSpectrumWindow, window); },
+        [&] {
+            if (next > 0) {
+                const double heapKb = LiveHeapBytes.load() / 1024.0;
+                double& first = firstCycleHeapKb[(next - 1) % styles.size()];
+                if (first < 0)
+                    first = heapKb;
+                else
+                    heapGrowthKb = std::max(heapGrowthKb, heapKb - first);
+            }
+            StepTo(styles[next++ % styles.size()]);
+        },
+        trend);
+    const double elapsed = Now() - start;
     const Usage after = CurrentUsage();
-    std::printf("\n%ld frames (%.1f rounds of all styles) in %.1f s (%.3f ms each, UpdateLayeredWindow included)\n",
-                leakFrames, static_cast<double>(leakFrames) / round, elapsed, elapsed * 1000.0 / leakFrames);
+
+    std::printf("stepping a style a second: %lld frames in %.1f s (%.3f ms each, UpdateLayeredWindow included)\n",
+                frames, elapsed, elapsed * 1000.0 / static_cast<double>(std::max(1LL, frames)));
     std::printf("GDI objects  %lu -> %lu\n", static_cast<unsigned long>(before.gdi),
                 static_cast<unsigned long>(after.gdi));
     std::printf("USER objects %lu -> %lu\n", static_cast<unsigned long>(before.user),
                 static_cast<unsigned long>(after.user));
     std::printf("GDI probe slot %u -> %u\n", before.gdiProbe, after.gdiProbe);
-    // Growth over the second half of the run (the whole run when it is short).
-    const Usage halfway = rounds.size() >= 4 ? rounds[rounds.size() / 2] : before;
-    const char* measure = after.privateBytes ? "private bytes" : "working set (decides nothing)";
-    std::printf("%s %.1f MB -> %.1f MB, second half %+.1f MB; each round:", measure, before.memoryMb, after.memoryMb,
-                after.memoryMb - halfway.memoryMb);
-    for (const Usage& u : rounds) std::printf(" %.0f", u.memoryMb);
-    std::printf("\nC++ heap %.1f KB -> %.1f KB, second half %+.1f KB; each round:", before.heapKb, after.heapKb,
-                after.heapKb - halfway.heapKb);
-    for (const Usage& u : rounds) std::printf(" %.0f", u.heapKb);
-    std::printf("\n");
     if (before.gdi == 0 && after.gdi == 0) std::printf("(GetGuiResources reports 0 here; the probe slot stands in)\n");
+    std::printf(
+        "C++ heap %.1f KB -> %.1f KB; %zu steps, at most %+.1f KB more than at the same step of the first cycle\n",
+        before.heapKb, after.heapKb, next, heapGrowthKb);
+    if (after.privateBytes) std::printf("private bytes %.1f MB -> %.1f MB\n", before.memoryMb, after.memoryMb);
+    trend.Report("program drawing road");
 
     DestroyWindow(window);
     FreeBackBuffer();
     ReleaseDC(nullptr, screen);
 
     const bool gdiGrew = after.gdi > before.gdi || after.gdiProbe > before.gdiProbe + 16;
-    const bool memoryGrew =
-        (after.privateBytes && after.memoryMb > halfway.memoryMb + 8.0) || after.heapKb > halfway.heapKb + 1024.0;
+    const bool memoryGrew = (after.privateBytes && after.memoryMb > before.memoryMb + 8.0) || heapGrowthKb > 1024.0;
     if (gdiGrew || memoryGrew || !hiddenIdle) {
         std::printf("FAILED:%s%s%s\n", gdiGrew ? " GDI objects grew" : "", memoryGrew ? " memory grew" : "",
                     hiddenIdle ? "" : " hidden window rendered");
@@ -292,11 +350,13 @@ int main(int argc, char** argv) {
     int style = -1;
     bool list = false;
     bool leak = false;
+    const char* record = nullptr;
     double leakSeconds = 600.0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--styles") == 0) list = true;
         if (std::strcmp(argv[i], "--style") == 0 && i + 1 < argc) style = std::atoi(argv[++i]);
         if (std::strcmp(argv[i], "--leak") == 0) leak = true;
+        if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) record = argv[++i];
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) leakSeconds = std::max(1.0, std::atof(argv[++i]));
     }
 
@@ -311,6 +371,7 @@ int main(int argc, char** argv) {
     }
     if (style >= 0) return RunStyle(style);
     if (leak) return RunLeak(leakSeconds);
-    std::printf("usage: render_bench --styles | --style N | --leak [--seconds N]\n");
+    if (record) return RunRecord(record);
+    std::printf("usage: render_bench --styles | --style N | --leak [--seconds N] | --record FILE\n");
     return 2;
 }
