@@ -1,4 +1,5 @@
-// The resident memory of a benchmark's own process over a run: sampled every
+// The resident memory of a process over a run (the benchmark's own unless
+// another is given): sampled every
 // few seconds, its slope per minute fitted by least squares over the samples
 // after a warm-up, in which the graphics stack fills its caches. Under Wine
 // the working set is the process's resident set (VmRSS); private bytes are
@@ -21,13 +22,13 @@ struct MemorySample {
     long long frames = 0;
 };
 
-inline MemorySample SampleMemory(double seconds, long long frames) {
+inline MemorySample SampleMemory(HANDLE process, double seconds, long long frames) {
     MemorySample s;
     s.seconds = seconds;
     s.frames = frames;
     PROCESS_MEMORY_COUNTERS_EX pmc{};
     pmc.cb = sizeof pmc;
-    if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc)) {
+    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc)) {
         s.residentMb = pmc.WorkingSetSize / 1048576.0;
         s.privateMb = pmc.PrivateUsage / 1048576.0;
     }
@@ -54,16 +55,17 @@ inline double ResidentSlopePerMinute(const std::vector<MemorySample>& samples, d
 // Samples the memory at a fixed period during a run.
 class MemoryTrend {
 public:
-    explicit MemoryTrend(double periodSeconds = 5.0) : period_(periodSeconds), start_(Now()) {}
+    explicit MemoryTrend(HANDLE process = GetCurrentProcess(), double periodSeconds = 5.0)
+        : process_(process), period_(periodSeconds), start_(Now()) {}
 
     // Takes a sample when one is due.
     void Tick(long long frames) {
         const double t = Now() - start_;
         if (t < next_) return;
-        samples_.push_back(SampleMemory(t, frames));
+        samples_.push_back(SampleMemory(process_, t, frames));
         next_ = t + period_;
     }
-    void Finish(long long frames) { samples_.push_back(SampleMemory(Now() - start_, frames)); }
+    void Finish(long long frames) { samples_.push_back(SampleMemory(process_, Now() - start_, frames)); }
     const std::vector<MemorySample>& samples() const { return samples_; }
     // The warm-up left out of the slope: the first fifth of the run, at least a minute when the run is long enough.
     double WarmUpSeconds() const {
@@ -72,7 +74,8 @@ public:
         return total >= 180.0 ? (fifth > 60.0 ? fifth : 60.0) : fifth;
     }
 
-    // One JSON line: the run's name, its length, frames per minute, resident
+    // One JSON line: the run's name, its length, frames per minute (0 where
+    // they are not counted), resident
     // memory at the start, after the warm-up and at the end, and the slope.
     void Report(const char* name) const {
         if (samples_.empty()) return;
@@ -97,6 +100,7 @@ public:
     }
 
 private:
+    HANDLE process_;
     double period_;
     double start_;
     double next_ = 0.0;

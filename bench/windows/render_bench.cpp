@@ -1,4 +1,4 @@
-// The Windows side of scripts/bench-render, under Wine. Four modes:
+// The Windows side of scripts/bench-render, under Wine. Five modes:
 //
 //   render_bench --styles
 //     the ids of the styles that have a routine, one per line
@@ -17,6 +17,10 @@
 //     objects, the C++ heap and the resident memory, whose slope per minute
 //     ends the output as a JSON line. Exit code 1 when handles, the heap or
 //     private bytes (where reported) grow.
+//   render_bench --program EXE [--seconds N]
+//     starts the program itself (EXE) with the default recording endpoint as
+//     its source, steps it a style a second by the arrow key and reports its
+//     resident-memory slope the same way.
 //   render_bench --record FILE
 //     writes the Direct2D calls of one frame of every style, stepped to
 //     through the window road, for draw_replay (tests/support/direct2d_tape.h).
@@ -39,7 +43,10 @@
 #include <string>
 #include <vector>
 
+#include <objbase.h>
+
 #include "app/startup.h"
+#include "audio/capture.h"
 #include "bench/common/fixed_spectrum.h"
 #include "bench/windows/bench_clock.h"
 #include "bench/windows/memory_trend.h"
@@ -47,6 +54,8 @@
 #include "core/app_settings.h"
 #include "core/app_strings.h"
 #include "core/catalogue.h"
+#include "core/settings_file.h"
+#include "core/window_messages.h"
 #include "render/spectrum_renderer.h"
 #include "tests/support/counting_direct2d.h"
 
@@ -263,6 +272,57 @@ int RunRecord(const char* path) {
     return 0;
 }
 
+// The program itself, started with the default recording endpoint as its
+// source (Wine captures no playback endpoint) and stepped a style a second by
+// the arrow key; its memory is sampled from here. Ended by its exit request.
+int RunProgram(const char* exe, double seconds) {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    LoadSettings();
+    const std::wstring source = GetDefaultDeviceId(1);
+    if (!source.empty()) GetSettings().sourceId = source;
+    SaveSettings(nullptr);
+    CoUninitialize();
+
+    std::wstring command = L"\"";
+    for (const char* c = exe; *c; ++c) command += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    command += L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        std::printf("cannot start %s\n", exe);
+        return 2;
+    }
+    HWND window = nullptr;
+    const double shownBy = Now() + 120.0;
+    while (Now() < shownBy && WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT)
+        if ((window = FindWindowW(L"TonfelSpectrumWindow", nullptr)) && IsWindowVisible(window)) break;
+    int result = 0;
+    if (window && IsWindowVisible(window)) {
+        std::printf("the program shows its window; stepping a style a second for %.0f s\n", seconds);
+        MemoryTrend trend(process.hProcess);
+        const double end = Now() + seconds;
+        double nextStep = Now();
+        while (Now() < end && WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+            if (Now() >= nextStep) {
+                PostMessageW(window, WM_KEYDOWN, VK_RIGHT, 0);
+                nextStep += 1.0;
+            }
+            trend.Tick(0);
+        }
+        trend.Finish(0);
+        trend.Report("program itself");
+    } else {
+        std::printf("the program did not show its window\n");
+        result = 1;
+    }
+    if (window) PostMessageW(window, WM_EXIT_REQUEST, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return result;
+}
+
 int RunLeak(double leakSeconds) {
     const HDC screen = GetDC(nullptr);
     // A hidden window renders nothing: no back buffer is made.
@@ -351,12 +411,14 @@ int main(int argc, char** argv) {
     bool list = false;
     bool leak = false;
     const char* record = nullptr;
+    const char* program = nullptr;
     double leakSeconds = 600.0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--styles") == 0) list = true;
         if (std::strcmp(argv[i], "--style") == 0 && i + 1 < argc) style = std::atoi(argv[++i]);
         if (std::strcmp(argv[i], "--leak") == 0) leak = true;
         if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) record = argv[++i];
+        if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) program = argv[++i];
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) leakSeconds = std::max(1.0, std::atof(argv[++i]));
     }
 
@@ -372,6 +434,9 @@ int main(int argc, char** argv) {
     if (style >= 0) return RunStyle(style);
     if (leak) return RunLeak(leakSeconds);
     if (record) return RunRecord(record);
-    std::printf("usage: render_bench --styles | --style N | --leak [--seconds N] | --record FILE\n");
+    if (program) return RunProgram(program, leakSeconds);
+    std::printf(
+        "usage: render_bench --styles | --style N | --leak [--seconds N] | --record FILE | --program EXE [--seconds "
+        "N]\n");
     return 2;
 }
