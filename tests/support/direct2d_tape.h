@@ -41,8 +41,6 @@
 #include <string>
 #include <vector>
 
-class Direct2DTape;
-
 // The wrapped geometries answer this interface id with themselves.
 constexpr GUID kTapedGeometryId = {0x6f1d2b43, 0x8a0c, 0x4e55, {0x9b, 0x21, 0x3c, 0x7e, 0x50, 0x12, 0xa4, 0xd9}};
 

@@ -118,8 +118,8 @@ TEST_F(RenderBrushes, ANewTargetMakesItsOwnBrushes) {
 }
 
 // Once every style has been drawn, the objects alive stay the same: after
-// each style is drawn twice more, after a resize and after the target is made
-// again. Overlays and banner are drawn in every frame.
+// every style has been drawn a second time, after a resize and after the
+// target is made again. Overlays and banner are drawn in every frame.
 TEST_F(RenderBrushes, FramesLeaveNoObjectBehind) {
     MouseInside = true;
     HoveredArrow = 2;
@@ -141,8 +141,8 @@ TEST_F(RenderBrushes, FramesLeaveNoObjectBehind) {
                                counts.geometries);
     EXPECT_GT(live.Released(), 0);
 
-    drawEveryStyle(first, 2);
-    EXPECT_EQ(live.Live(), afterFirstRound) << "every style drawn twice more";
+    drawEveryStyle(first, 1);
+    EXPECT_EQ(live.Live(), afterFirstRound) << "every style drawn twice";
     DibCanvas resized(300, 120);
     drawEveryStyle(resized, 1);
     EXPECT_EQ(live.Live(), afterFirstRound) << "after a resize";

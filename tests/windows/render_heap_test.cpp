@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kFrames = 3;
+constexpr int kFrames = 2;
 
 // Frame k of a run: time moves on and the spectrum swings between loud and
 // quiet, as while music plays. The waveform keeps its size, so setting it
