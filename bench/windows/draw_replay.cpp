@@ -16,12 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/windows/memory_trend.h"
 #include "bench/windows/stepping_loop.h"
 #include "core/com_ptr.h"
+#include "tests/support/dib_canvas.h"
+#include "tests/support/layered_window.h"
 
 namespace {
 
@@ -95,7 +98,6 @@ struct Slot {
 class Player {
 public:
     Player(HWND window, ID2D1Factory* factory, IDWriteFactory* write) : window_(window), d2d_(factory), dw_(write) {}
-    ~Player() { FreeBuffer(); }
 
     // Calls played that found an object of theirs missing: 0 when the tape
     // and this player agree.
@@ -110,10 +112,7 @@ public:
         const int h = rect.bottom - rect.top;
         const HDC screen = GetDC(nullptr);
         if (!screen) return;
-        if (!EnsureBuffer(screen, w, h)) {
-            ReleaseDC(nullptr, screen);
-            return;
-        }
+        if (!buffer_ || buffer_->width() != w || buffer_->height() != h) buffer_ = std::make_unique<DibCanvas>(w, h);
         POINT cursor{};
         GetCursorPos(&cursor);
         PtInRect(&rect, cursor);
@@ -122,43 +121,11 @@ public:
         SIZE size{w, h};
         POINT source{0, 0};
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        UpdateLayeredWindow(window_, screen, &destination, &size, memory_, &source, 0, &blend, ULW_ALPHA);
+        UpdateLayeredWindow(window_, screen, &destination, &size, buffer_->dc(), &source, 0, &blend, ULW_ALPHA);
         ReleaseDC(nullptr, screen);
     }
 
 private:
-    bool EnsureBuffer(HDC screen, int w, int h) {
-        if (memory_ && w == width_ && h == height_) return true;
-        FreeBuffer();
-        memory_ = CreateCompatibleDC(screen);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        dib_ = memory_ ? CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-        previous_ = dib_ ? SelectObject(memory_, dib_) : nullptr;
-        if (!previous_) {
-            FreeBuffer();
-            return false;
-        }
-        width_ = w;
-        height_ = h;
-        return true;
-    }
-    void FreeBuffer() {
-        if (memory_ && previous_) SelectObject(memory_, previous_);
-        if (dib_) DeleteObject(dib_);
-        if (memory_) DeleteDC(memory_);
-        memory_ = nullptr;
-        dib_ = nullptr;
-        previous_ = nullptr;
-        width_ = height_ = 0;
-    }
-
     Slot& At(float id) {
         const std::size_t i = static_cast<std::size_t>(std::max(0.0f, id));
         if (i >= slots_.size()) slots_.resize(i + 1);
@@ -213,7 +180,7 @@ private:
             const int h = static_cast<int>(v[1]);
             if (!target_ || w != targetWidth_ || h != targetHeight_) MakeTarget(w, h);
             const RECT rect{0, 0, w, h};
-            if (target_) target_->BindDC(memory_, &rect);
+            if (target_) target_->BindDC(buffer_->dc(), &rect);
             return;
         }
         if (!target_) return;
@@ -397,11 +364,7 @@ private:
     HWND window_;
     ID2D1Factory* d2d_;
     IDWriteFactory* dw_;
-    HDC memory_ = nullptr;
-    HBITMAP dib_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
+    std::unique_ptr<DibCanvas> buffer_;  // the back buffer
     ComPtr<ID2D1DCRenderTarget> target_;
     int targetWidth_ = 0;
     int targetHeight_ = 0;
@@ -450,16 +413,8 @@ int main(int argc, char** argv) {
         std::printf("no Direct2D factory\n");
         return 2;
     }
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"TonfelDrawReplayWindow";
-    RegisterClassExW(&wc);
-    const HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 20, 20, w, h,
-                                        nullptr, nullptr, wc.hInstance, nullptr);
+    const HWND window = MakeLayeredWindow(L"TonfelDrawReplayWindow", 20, 20, w, h, true);
     if (!window) return 2;
-    ShowWindow(window, SW_SHOWNOACTIVATE);
 
     {
         Player player(window, d2d.get(), dw.get());

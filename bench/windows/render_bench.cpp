@@ -58,6 +58,7 @@
 #include "core/window_messages.h"
 #include "render/spectrum_renderer.h"
 #include "tests/support/counting_direct2d.h"
+#include "tests/support/layered_window.h"
 
 // Every allocation of the renderer and the styles is counted in the C++ heap
 // (the Direct2D objects live in the system's heaps).
@@ -136,18 +137,7 @@ Usage CurrentUsage() {
     return u;
 }
 
-HWND MakeWindow(bool visible) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"TonfelRenderBenchWindow";
-    RegisterClassExW(&wc);
-    const HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 20, 20, kW,
-                                        kH, nullptr, nullptr, wc.hInstance, nullptr);
-    if (window && visible) ShowWindow(window, SW_SHOWNOACTIVATE);
-    return window;
-}
+HWND MakeWindow(bool visible) { return MakeLayeredWindow(L"TonfelRenderBenchWindow", 20, 20, kW, kH, visible); }
 
 // One style alone: counts and times per frame, as one JSON line.
 int RunStyle(int style) {

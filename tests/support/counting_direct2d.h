@@ -18,6 +18,7 @@
 #include "core/com_ptr.h"
 #include "render/graphics_factories.h"
 #include "render/spectrum_renderer.h"
+#include "tests/support/com_object.h"
 #include "tests/support/direct2d_tape.h"
 
 struct Direct2DCounts {
@@ -107,29 +108,16 @@ HRESULT Watched(HRESULT hr, T** made, Direct2DLiveSet* live) {
     return hr;
 }
 
-class CountingDCRenderTarget final : public ID2D1DCRenderTarget {
+class CountingDCRenderTarget final : public CountedComObject<CountingDCRenderTarget, ID2D1DCRenderTarget> {
 public:
     CountingDCRenderTarget(ComPtr<ID2D1DCRenderTarget> inner, Direct2DCounts* counts, Direct2DLiveSet* live,
                            Direct2DTape* tape)
         : inner_(std::move(inner)), counts_(counts), live_(live), tape_(tape) {}
 
-    // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(riid, __uuidof(IUnknown)) || IsEqualIID(riid, __uuidof(ID2D1Resource)) ||
-            IsEqualIID(riid, __uuidof(ID2D1RenderTarget)) || IsEqualIID(riid, __uuidof(ID2D1DCRenderTarget))) {
-            *out = static_cast<ID2D1DCRenderTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return Answer(
+            riid, out,
+            {__uuidof(IUnknown), __uuidof(ID2D1Resource), __uuidof(ID2D1RenderTarget), __uuidof(ID2D1DCRenderTarget)});
     }
 
     // ID2D1Resource
@@ -424,35 +412,22 @@ public:
     }
 
 private:
+    friend class CountedComObject<CountingDCRenderTarget, ID2D1DCRenderTarget>;
     ~CountingDCRenderTarget() = default;
 
     ComPtr<ID2D1DCRenderTarget> inner_;
     Direct2DCounts* counts_;
     Direct2DLiveSet* live_;
     Direct2DTape* tape_;
-    ULONG refs_ = 1;
 };
 
-class CountingD2DFactory final : public ID2D1Factory {
+class CountingD2DFactory final : public CountedComObject<CountingD2DFactory, ID2D1Factory> {
 public:
     CountingD2DFactory(ComPtr<ID2D1Factory> inner, Direct2DCounts* counts, Direct2DLiveSet* live, Direct2DTape* tape)
         : inner_(std::move(inner)), counts_(counts), live_(live), tape_(tape) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(riid, __uuidof(IUnknown)) || IsEqualIID(riid, __uuidof(ID2D1Factory))) {
-            *out = static_cast<ID2D1Factory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return Answer(riid, out, {__uuidof(IUnknown), __uuidof(ID2D1Factory)});
     }
 
     HRESULT STDMETHODCALLTYPE ReloadSystemMetrics() override { return inner_->ReloadSystemMetrics(); }
@@ -547,13 +522,13 @@ public:
     }
 
 private:
+    friend class CountedComObject<CountingD2DFactory, ID2D1Factory>;
     ~CountingD2DFactory() = default;
 
     ComPtr<ID2D1Factory> inner_;
     Direct2DCounts* counts_;
     Direct2DLiveSet* live_;
     Direct2DTape* tape_;
-    ULONG refs_ = 1;
 };
 
 // While it lives, a counting factory stands in front of the renderer's

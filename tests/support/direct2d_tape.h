@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/com_object.h"
+
 // The wrapped geometries answer this interface id with themselves.
 constexpr GUID kTapedGeometryId = {0x6f1d2b43, 0x8a0c, 0x4e55, {0x9b, 0x21, 0x3c, 0x7e, 0x50, 0x12, 0xa4, 0xd9}};
 
@@ -201,7 +203,7 @@ private:
 };
 
 // A sink of a taped path geometry: writes what goes into it.
-class TapedGeometrySink final : public ID2D1GeometrySink {
+class TapedGeometrySink final : public CountedComObject<TapedGeometrySink, ID2D1GeometrySink> {
 public:
     TapedGeometrySink(ID2D1GeometrySink* inner, Direct2DTape* tape) : inner_(inner), tape_(tape) {
         id_ = tape_->Track(this);
@@ -210,21 +212,9 @@ public:
     ID2D1GeometrySink* inner() const { return inner_; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(riid, __uuidof(IUnknown)) || IsEqualIID(riid, __uuidof(ID2D1SimplifiedGeometrySink)) ||
-            IsEqualIID(riid, __uuidof(ID2D1GeometrySink)) || IsEqualIID(riid, kTapedGeometryId)) {
-            *out = static_cast<ID2D1GeometrySink*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return Answer(
+            riid, out,
+            {__uuidof(IUnknown), __uuidof(ID2D1SimplifiedGeometrySink), __uuidof(ID2D1GeometrySink), kTapedGeometryId});
     }
 
     void STDMETHODCALLTYPE SetFillMode(D2D1_FILL_MODE mode) override {
@@ -283,6 +273,7 @@ public:
     }
 
 private:
+    friend class CountedComObject<TapedGeometrySink, ID2D1GeometrySink>;
     ~TapedGeometrySink() { inner_->Release(); }
     // The call's line with this sink's number after the name.
     struct SinkLine : TapeLine {
@@ -294,11 +285,10 @@ private:
     ID2D1GeometrySink* inner_;
     Direct2DTape* tape_;
     int id_ = 0;
-    ULONG refs_ = 1;
 };
 
 // A path geometry on the tape: forwards everything to the real one.
-class TapedPathGeometry final : public ID2D1PathGeometry {
+class TapedPathGeometry final : public CountedComObject<TapedPathGeometry, ID2D1PathGeometry> {
 public:
     TapedPathGeometry(ID2D1PathGeometry* inner, Direct2DTape* tape) : inner_(inner), tape_(tape) {
         id_ = tape_->Track(this);
@@ -307,22 +297,9 @@ public:
     ID2D1PathGeometry* inner() const { return inner_; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(riid, __uuidof(IUnknown)) || IsEqualIID(riid, __uuidof(ID2D1Resource)) ||
-            IsEqualIID(riid, __uuidof(ID2D1Geometry)) || IsEqualIID(riid, __uuidof(ID2D1PathGeometry)) ||
-            IsEqualIID(riid, kTapedGeometryId)) {
-            *out = static_cast<ID2D1PathGeometry*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return Answer(riid, out,
+                      {__uuidof(IUnknown), __uuidof(ID2D1Resource), __uuidof(ID2D1Geometry),
+                       __uuidof(ID2D1PathGeometry), kTapedGeometryId});
     }
     void STDMETHODCALLTYPE GetFactory(ID2D1Factory** factory) const override { inner_->GetFactory(factory); }
 
@@ -423,12 +400,12 @@ public:
     }
 
 private:
+    friend class CountedComObject<TapedPathGeometry, ID2D1PathGeometry>;
     ~TapedPathGeometry() { inner_->Release(); }
 
     ID2D1PathGeometry* inner_;
     Direct2DTape* tape_;
     int id_ = 0;
-    ULONG refs_ = 1;
 };
 
 inline int Direct2DTape::Brush(ID2D1Brush* brush) {

@@ -16,6 +16,7 @@
 #include "render/spectrum_renderer.h"
 #include "support/dib_canvas.h"
 #include "support/heap_count.h"
+#include "support/layered_window.h"
 #include "support/render_fixture.h"
 
 namespace {
@@ -84,16 +85,8 @@ TEST_F(RenderHeap, EveryStyleAllocatesNothingOnceItsBuffersAreGrown) {
 }
 
 TEST_F(RenderHeap, WindowRoadAllocatesNothingOnceItsBuffersAreGrown) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"TonfelRenderHeapTestWindow";
-    RegisterClassExW(&wc);
-    const HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 40, 40, 300,
-                                        150, nullptr, nullptr, wc.hInstance, nullptr);
+    const HWND window = MakeLayeredWindow(L"TonfelRenderHeapTestWindow", 40, 40, 300, 150, true);
     ASSERT_TRUE(window);
-    ShowWindow(window, SW_SHOWNOACTIVATE);
     // One style of each shape-list drawer.
     for (int style : {0, 5, 6, 16, 22, 28, 38}) {
         UseStyle(style);
