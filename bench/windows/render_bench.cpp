@@ -12,11 +12,11 @@
 //     process, both the best of a few interleaved rounds; one JSON line.
 //   render_bench --leak [--seconds N]
 //     checks that a hidden window renders nothing, paints every style at two
-//     sizes, then paints through the real window road as the program does
-//     while the user steps a style a second (default 600 s), watching the GDI
-//     objects, the C++ heap and the resident memory, whose slope per minute
-//     ends the output as a JSON line. Exit code 1 when handles, the heap or
-//     private bytes (where reported) grow.
+//     sizes and 40 frames at a new size each, then paints through the real
+//     window road as the program does while the user steps a style a second
+//     (default 600 s), watching the GDI objects, the C++ heap and the resident
+//     memory, whose slope per minute ends the output as a JSON line. Exit
+//     code 1 when handles, the heap or private bytes (where reported) grow.
 //   render_bench --program EXE [--seconds N]
 //     starts the program itself (EXE) with the default recording endpoint as
 //     its source, steps it a style a second by the arrow key and reports its
@@ -104,19 +104,26 @@ std::string Utf8(const std::wstring& text) {
 struct Usage {
     DWORD gdi = 0;  // GetGuiResources; Wine 8 answers 0
     DWORD user = 0;
-    unsigned gdiProbe = 0;      // table slot of a new GDI object: climbs when handles leak
+    unsigned gdiProbe = 0;      // GDI objects alive, as GdiProbe reads them
     double memoryMb = 0.0;      // private bytes, else the working set
     bool privateBytes = false;  // memoryMb holds private bytes
     double heapKb = 0.0;        // live bytes of the C++ heap
 };
 
-// Wine hands out freed GDI table slots again first, so a fresh object lands
-// in the same slot while nothing leaks.
+// Where GetGuiResources answers 0 (Wine), the GDI handle table tells: it
+// hands out every free slot before a new one, so the highest slot of many
+// fresh objects lies as far above their number as there are objects alive
+// (plus a fixed offset).
 unsigned GdiProbe() {
-    const HGDIOBJ pen = CreatePen(PS_SOLID, 1, 0);
-    const unsigned slot = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pen) & 0xFFFF);
-    DeleteObject(pen);
-    return slot;
+    constexpr int kProbes = 4096;
+    static HGDIOBJ pens[kProbes];
+    unsigned highest = 0;
+    for (HGDIOBJ& pen : pens) {
+        pen = CreatePen(PS_SOLID, 1, 0);
+        highest = std::max(highest, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pen) & 0xFFFF));
+    }
+    for (HGDIOBJ pen : pens) DeleteObject(pen);
+    return highest > kProbes ? highest - kProbes : 0;
 }
 
 Usage CurrentUsage() {
@@ -337,7 +344,19 @@ int RunLeak(double leakSeconds) {
             PumpMessages();
         }
     }
+    // Resizes: a new back buffer and target for each of 40 frames, which
+    // leave the GDI objects as they were.
+    const Usage beforeResizes = CurrentUsage();
+    StepTo(styles.front());
+    for (int i = 0; i < 40; ++i) {
+        SetWindowPos(window, nullptr, 0, 0, kW + 40 * (i % 2), kH + 20 * (i % 2), SWP_NOMOVE | SWP_NOZORDER);
+        PaintThrough(PaintSpectrumWindow, window);
+        PumpMessages();
+    }
     const Usage before = CurrentUsage();
+    std::printf("40 resizes: GDI objects %lu -> %lu, GDI probe %u -> %u\n",
+                static_cast<unsigned long>(beforeResizes.gdi), static_cast<unsigned long>(before.gdi),
+                beforeResizes.gdiProbe, before.gdiProbe);
 
     // Then as the program while the user steps a style a second.
     // The C++ heap is compared at the same place of every cycle through the
@@ -370,8 +389,8 @@ int RunLeak(double leakSeconds) {
                 static_cast<unsigned long>(after.gdi));
     std::printf("USER objects %lu -> %lu\n", static_cast<unsigned long>(before.user),
                 static_cast<unsigned long>(after.user));
-    std::printf("GDI probe slot %u -> %u\n", before.gdiProbe, after.gdiProbe);
-    if (before.gdi == 0 && after.gdi == 0) std::printf("(GetGuiResources reports 0 here; the probe slot stands in)\n");
+    std::printf("GDI probe %u -> %u\n", before.gdiProbe, after.gdiProbe);
+    if (before.gdi == 0 && after.gdi == 0) std::printf("(GetGuiResources reports 0 here; the GDI probe stands in)\n");
     std::printf(
         "C++ heap %.1f KB -> %.1f KB; %zu steps, at most %+.1f KB more than at the same step of the first cycle\n",
         before.heapKb, after.heapKb, next, heapGrowthKb);
@@ -382,7 +401,8 @@ int RunLeak(double leakSeconds) {
     FreeBackBuffer();
     ReleaseDC(nullptr, screen);
 
-    const bool gdiGrew = after.gdi > before.gdi || after.gdiProbe > before.gdiProbe + 16;
+    const bool gdiGrew = after.gdi > before.gdi || after.gdiProbe > before.gdiProbe + 8 ||
+                         before.gdi > beforeResizes.gdi || before.gdiProbe > beforeResizes.gdiProbe + 8;
     const bool memoryGrew = (after.privateBytes && after.memoryMb > before.memoryMb + 8.0) || heapGrowthKb > 1024.0;
     if (gdiGrew || memoryGrew || !hiddenIdle) {
         std::printf("FAILED:%s%s%s\n", gdiGrew ? " GDI objects grew" : "", memoryGrew ? " memory grew" : "",
