@@ -1,5 +1,7 @@
 #include "render/spectrum_renderer.h"
 
+#include <algorithm>
+#include <array>
 #include <cwchar>
 #include <string>
 
@@ -32,6 +34,21 @@ void DrawLine(SpectrumFrame& f, const OverlayLine& line, float width) {
     f.renderTarget->DrawLine(ToD2D(line.from), ToD2D(line.to), f.frameBrush.get(), width);
 }
 
+// The banner's text, formatted again only when the style changes, so that
+// the frames in between allocate nothing.
+const wchar_t* BannerText(int styleIndex) {
+    static int formattedStyle = -1;
+    static std::array<wchar_t, 128> text{};
+    if (styleIndex != formattedStyle) {
+        const std::wstring formatted = StyleBannerText(styleIndex);
+        const std::size_t length = std::min(formatted.size(), text.size() - 1);
+        std::copy_n(formatted.c_str(), length, text.begin());
+        text[length] = L'\0';
+        formattedStyle = styleIndex;
+    }
+    return text.data();
+}
+
 void DrawOverlays(SpectrumFrame& f) {
     const float w = static_cast<float>(f.width);
     const float h = static_cast<float>(f.height);
@@ -44,11 +61,11 @@ void DrawOverlays(SpectrumFrame& f) {
             for (const OverlayLine& line : grip.lines) DrawLine(f, line, grip.strokeWidth);
     }
     if (StyleBannerVisible(GetTickCount64(), StyleBannerDeadline) && BannerTextFormat) {
-        const std::wstring text = StyleBannerText(f.styleIndex);
+        const wchar_t* text = BannerText(f.styleIndex);
         if (SetBrushColor(f, StyleBannerColor()))
-            f.renderTarget->DrawText(text.c_str(), static_cast<UINT32>(std::wcslen(text.c_str())),
-                                     BannerTextFormat.get(), ToD2D(StyleBannerBox(w)), f.frameBrush.get(),
-                                     D2D1_DRAW_TEXT_OPTIONS_NONE, DWRITE_MEASURING_MODE_NATURAL);
+            f.renderTarget->DrawText(text, static_cast<UINT32>(std::wcslen(text)), BannerTextFormat.get(),
+                                     ToD2D(StyleBannerBox(w)), f.frameBrush.get(), D2D1_DRAW_TEXT_OPTIONS_NONE,
+                                     DWRITE_MEASURING_MODE_NATURAL);
     }
 }
 

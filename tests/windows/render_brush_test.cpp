@@ -1,8 +1,8 @@
-// The renderer's solid brushes, counted through a Direct2D factory that
+// The renderer's Direct2D objects, counted through a Direct2D factory that
 // forwards every call: each render target makes its working brush and its
 // default brush once and recolours them after; a new target, after a resize or
 // after D2DERR_RECREATE_TARGET, makes its own. Gradient brushes are still made
-// per drawing call.
+// per drawing call. Whatever a frame makes it releases again.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -38,7 +38,8 @@ protected:
         RenderSpectrum(canvas.dc(), canvas.width(), canvas.height(), t);
     }
     Direct2DCounts counts;
-    CountingFactoryScope counting{&counts};
+    Direct2DLiveSet live;
+    CountingFactoryScope counting{&counts, &live};
     DibCanvas canvas{kW, kH};
 };
 
@@ -114,6 +115,45 @@ TEST_F(RenderBrushes, ANewTargetMakesItsOwnBrushes) {
     EXPECT_EQ(counts.renderTargets, 3);
     EXPECT_EQ(counts.solidBrushes, 6);
     EXPECT_NEAR(small.At(299, 0).g, 0x50, 1);
+}
+
+// Once every style has been drawn, the objects alive stay the same: after
+// every style has been drawn a second time, after a resize and after the
+// target is made again. Overlays and banner are drawn in every frame.
+TEST_F(RenderBrushes, FramesLeaveNoObjectBehind) {
+    MouseInside = true;
+    HoveredArrow = 2;
+    StyleBannerDeadline = GetTickCount64() + 3600000;
+    auto drawEveryStyle = [&](DibCanvas& target, int rounds) {
+        for (int round = 0; round < rounds; ++round)
+            for (int style = 0; style < kStyleCount; ++style) {
+                GetSettings().ApplyStyleDefaultPalette(style);
+                GetSettings().spectrumColorMode = (style + round) % 3;
+                Render(target, style, 1.0f + 0.37f * static_cast<float>(style + round));
+            }
+    };
+    DibCanvas first(280, 140);
+    drawEveryStyle(first, 1);
+    const long long afterFirstRound = live.Live();
+    EXPECT_EQ(afterFirstRound, 3) << "the target and its two brushes";
+    // The set watched every object counted.
+    EXPECT_EQ(live.Made(), counts.renderTargets + counts.solidBrushes + counts.otherBrushes + counts.stopCollections +
+                               counts.geometries);
+    EXPECT_GT(live.Released(), 0);
+
+    drawEveryStyle(first, 1);
+    EXPECT_EQ(live.Live(), afterFirstRound) << "every style drawn twice";
+    DibCanvas resized(300, 120);
+    drawEveryStyle(resized, 1);
+    EXPECT_EQ(live.Live(), afterFirstRound) << "after a resize";
+    NoteEndDrawResult(static_cast<HRESULT>(D2DERR_RECREATE_TARGET));
+    drawEveryStyle(resized, 1);
+    EXPECT_EQ(live.Live(), afterFirstRound) << "after the target was made again";
+    EXPECT_EQ(counts.renderTargets, 3);
+
+    MouseInside = false;
+    HoveredArrow = 0;
+    StyleBannerDeadline = 0;
 }
 
 }  // namespace

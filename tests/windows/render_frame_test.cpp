@@ -13,6 +13,7 @@
 #include "core/catalogue.h"
 #include "render/graphics_factories.h"
 #include "render/spectrum_renderer.h"
+#include "support/layered_window.h"
 #include "support/render_fixture.h"
 
 namespace {
@@ -260,14 +261,7 @@ TEST_F(RenderFrame, BackBufferFollowsTheWindow) {
 // PaintSpectrumWindow renders nothing for a hidden window and a frame of the
 // window's size once it is shown.
 TEST_F(RenderFrame, PaintOnlyAVisibleWindow) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"TonfelRenderTestWindow";
-    RegisterClassExW(&wc);
-    const HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 40, 40, 400,
-                                        200, nullptr, nullptr, wc.hInstance, nullptr);
+    const HWND window = MakeLayeredWindow(L"TonfelRenderTestWindow", 40, 40, 400, 200, false);
     ASSERT_TRUE(window);
     FreeBackBuffer();
     PaintSpectrumWindow(window);
