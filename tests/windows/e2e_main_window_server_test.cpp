@@ -130,11 +130,15 @@ protected:
         ClientToScreen(window, &p);
         SetCursorPos(p.x + dx / 2, p.y + dy / 2);
         PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        if (!locked) ASSERT_TRUE(WaitFor([&] { return HasCapture(window); }, kSignTimeoutMs)) << "press not handled";
+        if (!locked) {
+            ASSERT_TRUE(WaitFor([&] { return HasCapture(window); }, kSignTimeoutMs)) << "press not handled";
+        }
         SetCursorPos(p.x + dx, p.y + dy);
         PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y + dy));
         PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + dy));
-        if (!locked) ASSERT_TRUE(WaitFor([&] { return !HasCapture(window); }, kSignTimeoutMs)) << "release not handled";
+        if (!locked) {
+            ASSERT_TRUE(WaitFor([&] { return !HasCapture(window); }, kSignTimeoutMs)) << "release not handled";
+        }
     }
     // Opens the menu, which a locked window opens too, and closes it with a
     // press on the window: once it has come and gone, the program has handled
