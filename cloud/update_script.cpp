@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/settings_paths.h"
+
 // The paths are read from the environment once, with delayed expansion off,
 // and used only inside double quotes: what percent expansion puts in is not
 // expanded again, so "%", "^", "!", "&" and brackets in a folder name stay
@@ -144,9 +146,6 @@ std::wstring ApplyScriptEnvironment(const std::vector<std::wstring>& parentEntri
 }
 
 std::wstring CmdUsableFolder(const std::wstring& folder) {
-    if (IsDrivePath(folder)) return folder;
-    const std::wstring local = L"\\\\?\\";
-    if (folder.compare(0, local.size(), local) == 0 && IsDrivePath(folder.substr(local.size())))
-        return folder.substr(local.size());
-    return {};
+    const std::wstring plain = PlainPath(folder);
+    return IsDrivePath(plain) ? plain : std::wstring();
 }

@@ -1,8 +1,5 @@
 #include "render/spectrum_renderer.h"
 
-#include <algorithm>
-#include <array>
-#include <cwchar>
 #include <string>
 
 #include "audio/spectrum_analyser.h"
@@ -36,17 +33,14 @@ void DrawLine(SpectrumFrame& f, const OverlayLine& line, float width) {
 
 // The banner's text, formatted again only when the style changes, so that
 // the frames in between allocate nothing.
-const wchar_t* BannerText(int styleIndex) {
+const std::wstring& BannerText(int styleIndex) {
     static int formattedStyle = -1;
-    static std::array<wchar_t, 128> text{};
+    static std::wstring text;
     if (styleIndex != formattedStyle) {
-        const std::wstring formatted = StyleBannerText(styleIndex);
-        const std::size_t length = std::min(formatted.size(), text.size() - 1);
-        std::copy_n(formatted.c_str(), length, text.begin());
-        text[length] = L'\0';
+        text = StyleBannerText(styleIndex);
         formattedStyle = styleIndex;
     }
-    return text.data();
+    return text;
 }
 
 void DrawOverlays(SpectrumFrame& f) {
@@ -61,9 +55,9 @@ void DrawOverlays(SpectrumFrame& f) {
             for (const OverlayLine& line : grip.lines) DrawLine(f, line, grip.strokeWidth);
     }
     if (StyleBannerVisible(GetTickCount64(), StyleBannerDeadline) && BannerTextFormat) {
-        const wchar_t* text = BannerText(f.styleIndex);
+        const std::wstring& text = BannerText(f.styleIndex);
         if (SetBrushColor(f, StyleBannerColor()))
-            f.renderTarget->DrawText(text, static_cast<UINT32>(std::wcslen(text)), BannerTextFormat.get(),
+            f.renderTarget->DrawText(text.c_str(), static_cast<UINT32>(text.size()), BannerTextFormat.get(),
                                      ToD2D(StyleBannerBox(w)), f.frameBrush.get(), D2D1_DRAW_TEXT_OPTIONS_NONE,
                                      DWRITE_MEASURING_MODE_NATURAL);
     }
